@@ -11,29 +11,29 @@ struct Text {
 
 // Every text, in the order of Msg. Captions mark their Alt letter with "&"; no other text holds one.
 constexpr Text kTexts[] = {
-    {Msg::SyntaxName, u"--> Erreur Syntaxe dans NAME : ", u"--> Syntax error in NAME : "},
-    {Msg::SyntaxUrl, u"--> Erreur Syntaxe dans URL : ", u"--> Syntax error in URL : "},
-    {Msg::SyntaxTel, u"--> Erreur Syntaxe dans TEL : ", u"--> Syntax error in TEL : "},
-    {Msg::SyntaxAdr, u"--> Erreur Syntaxe dans ADR : ", u"--> Syntax error in ADR : "},
-    {Msg::SyntaxEmail, u"--> Erreur Syntaxe dans EMAIL : ", u"--> Syntax error in EMAIL : "},
+    {Msg::SyntaxName, u"--> Erreur Syntaxe dans NAME (%1) : ", u"--> Syntax error in NAME (%1) : "},
+    {Msg::SyntaxUrl, u"--> Erreur Syntaxe dans URL (%1) : ", u"--> Syntax error in URL (%1) : "},
+    {Msg::SyntaxTel, u"--> Erreur Syntaxe dans TEL (%1) : ", u"--> Syntax error in TEL (%1) : "},
+    {Msg::SyntaxAdr, u"--> Erreur Syntaxe dans ADR (%1) : ", u"--> Syntax error in ADR (%1) : "},
+    {Msg::SyntaxEmail, u"--> Erreur Syntaxe dans EMAIL (%1) : ", u"--> Syntax error in EMAIL (%1) : "},
     {Msg::UnknownTag, u"--> Tag non reconnu", u"--> Tag Unknown"},
     {Msg::AutomatonError, u"--> Erreur automate, arrêt traitement", u"--> Automata error, process ended"},
     {Msg::ConversionDone, u"--> Conversion terminée", u"--> Conversion done"},
     {Msg::EmptyFile, u"Fichier vide", u"Empty file"},
-    {Msg::PhotosFolderMissing, u"Le répertoire photo n'existe pas", u"The photos directory does'nt exist"},
-    {Msg::OutputFolderMissing, u"Le répertoire de sortie n'existe pas", u"The output directory does'nt exist"},
-    {Msg::InputFileMissing, u"Le fichier d'entrée n'existe pas", u"The input file does'nt exist"},
+    {Msg::PhotosFolderMissing, u"Le répertoire photo n'existe pas", u"The photos directory doesn't exist"},
+    {Msg::OutputFolderMissing, u"Le répertoire de sortie n'existe pas", u"The output directory doesn't exist"},
+    {Msg::InputFileMissing, u"Le fichier d'entrée n'existe pas", u"The input file doesn't exist"},
     {Msg::OutputFolderTitle, u"Répertoire de sortie", u"Output directory"},
     {Msg::InputFolderTitle, u"Répertoire Entrée", u"Input directory"},
     {Msg::PhotosFolderTitle, u"Répertoire Photos", u"Photos directory"},
     {Msg::CannotCreateSettings, u"Impossible de créer le fichier de configuration",
      u"Unable to create the configuration file"},
-    {Msg::InputFolderMissing, u"Le répertoire d'entrée n'existe pas", u"The input directory does'nt exist"},
+    {Msg::InputFolderMissing, u"Le répertoire d'entrée n'existe pas", u"The input directory doesn't exist"},
     {Msg::NoVcfFile, u"Pas de fichiers VCF à traiter", u"No VCF file to process"},
-    {Msg::Overwrite, u"Le fichier existe déjà, écraser ?", u"File already exists. Overwrite ?"},
+    {Msg::Overwrite, u"Le fichier existe déjà, écraser ?", u"File already exists. Overwrite?"},
     {Msg::LogosFolderTitle, u"Répertoire Logos", u"Logos directory"},
-    {Msg::LogosFolderMissing, u"Le répertoire logo n'existe pas", u"The logos directory does'nt exist"},
-    {Msg::CannotCreateImageCache, u"Impossible de créer le répoertoire ImageCache",
+    {Msg::LogosFolderMissing, u"Le répertoire logo n'existe pas", u"The logos directory doesn't exist"},
+    {Msg::CannotCreateImageCache, u"Impossible de créer le répertoire ImageCache",
      u"Unable to create the ImageCache directory"},
     {Msg::Unknown, u"Erreur non répertoriée", u"Error unknown"},
 
@@ -140,12 +140,32 @@ constexpr Text kTexts[] = {
     // (always shown) included.
     {Msg::ContactsAction, u"Convertir fichier VCF unique en .co&ntacts", u"Conv. single VCF file into .co&ntacts"},
     {Msg::SplitAction, u"Convertir fichier VCF unique en &multiples VCF", u"Conv. single VCF file into &multiple VCF"},
-    {Msg::MergeAction, u"Convertir fichier VCF mutiples en &unique VCF", u"Conv. multiple VCF &files into one VCF"},
+    {Msg::MergeAction, u"Convertir fichier VCF multiples en &unique VCF", u"Conv. multiple VCF &files into one VCF"},
     {Msg::RunButton, u"&Convertir", u"&Run"},
     {Msg::CloseButton, u"&Fermer", u"&Close"},
     {Msg::PhoneBookAction, u"Ajout photos/logos à fichier Phoneboo&k.dat",
-     u"Ajout photos/logos à fichier Phoneboo&k.dat"},
-    {Msg::DropTagSync, u"Supprimer les tags X-S&YNC", u"Supprimer les tags X-S&YNC"},
+     u"Add photos/logos to Phoneboo&k.dat file"},
+    {Msg::DropTagSync, u"Supprimer les tags X-S&YNC", u"Remove X-S&YNC tags"},
+
+    {Msg::CardsNotRead,
+     u"\"%1\" contient %2 fiches (lignes BEGIN:VCARD), mais seules %3 ont été lues : des fiches manquent à la sortie",
+     u"\"%1\" holds %2 cards (BEGIN:VCARD lines), but only %3 were read: cards are missing from the output"},
+    {Msg::SummaryCardsMissing, u"%1 fiches trouvées, %2 lues", u"%1 cards found, %2 read"},
+    {Msg::LeftOutLog, u"--> Omis selon les options : %1", u"--> Left out by the options: %1"},
+    {Msg::LeftOutSummary, u"omis : %1", u"left out: %1"},
+    {Msg::XLine, u"%1 ligne X-... (« supprimer les tags X-... »)", u"%1 X- line (\"Delete line with tags X-...\")"},
+    {Msg::XLines, u"%1 lignes X-... (« supprimer les tags X-... »)",
+     u"%1 X- lines (\"Delete line with tags X-...\")"},
+    {Msg::SyncTag, u"%1 tag X-SYNC (« supprimer les tags X-SYNC »)", u"%1 X-SYNC tag (\"Remove X-SYNC tags\")"},
+    {Msg::SyncTags, u"%1 tags X-SYNC (« supprimer les tags X-SYNC »)", u"%1 X-SYNC tags (\"Remove X-SYNC tags\")"},
+    {Msg::PhoneBookBackup, u"--> L'ancien carnet a été gardé sous \"%1\"",
+     u"--> The replaced phone book was kept as \"%1\""},
+    {Msg::CloseDuringRun, u"Une conversion est en cours. L'arrêter et fermer ?",
+     u"A conversion is running. Stop it and close?"},
+    {Msg::CreateOutputFolder, u"Le répertoire de sortie \"%1\" n'existe pas. Le créer ?",
+     u"The output directory \"%1\" doesn't exist. Create it?"},
+    {Msg::CannotCreateOutputFolder, u"Impossible de créer le répertoire de sortie \"%1\"",
+     u"Cannot create the output directory \"%1\""},
 };
 
 // At most one "&" in a text, and never as its last character.
@@ -164,7 +184,7 @@ constexpr bool wellFormed() {
     return true;
 }
 static_assert(wellFormed(), "one text per Msg, in its order, with at most one Alt letter");
-static_assert(size_t(Msg::DropTagSync) + 1 == std::size(kTexts), "a text for every Msg");
+static_assert(size_t(Msg::CannotCreateOutputFolder) + 1 == std::size(kTexts), "a text for every Msg");
 
 const char16_t* textOf(Language language, Msg msg) {
     const size_t i = size_t(msg) < std::size(kTexts) ? size_t(msg) : size_t(Msg::Unknown);

@@ -10,7 +10,8 @@ enum class Language { French, English };
 
 // The texts of the catalogue. "%1", "%2"... stand for the arguments noted beside them.
 enum class Msg : quint16 {
-    // The conversions' log lines. The five syntax messages end in ": ", for the line that follows.
+    // The conversions' log lines. The five syntax messages take the card's number (%1) and end
+    // in ": ", for the line that follows.
     SyntaxName,
     SyntaxUrl,
     SyntaxTel,
@@ -111,6 +112,20 @@ enum class Msg : quint16 {
     CloseButton,
     PhoneBookAction,
     DropTagSync,
+    // Cards in, cards out; what the options left out; the phone book's backup; the window's
+    // questions.
+    CardsNotRead,             // "%1" input, %2 cards found, %3 cards read
+    SummaryCardsMissing,      // %1 cards found, %2 cards read
+    LeftOutLog,               // %1 the counts
+    LeftOutSummary,           // %1 the counts
+    XLine,                    // "%1 X- line": one (French: none or one)
+    XLines,                   // "%1 X- lines"
+    SyncTag,                  // "%1 X-SYNC tag": one (French: none or one)
+    SyncTags,                 // "%1 X-SYNC tags"
+    PhoneBookBackup,          // "%1" the kept file
+    CloseDuringRun,           //
+    CreateOutputFolder,       // "%1" folder
+    CannotCreateOutputFolder, // "%1" folder
 };
 
 // The text of `msg` in `language`, without the Alt letter's "&" (the Unknown text for a value

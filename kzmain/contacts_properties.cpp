@@ -139,7 +139,7 @@ bool valeurApresDeuxPoints(QString& ligne, QString& valeur) {
 } // namespace
 
 void ContactConversion::logSyntaxe(Msg msg) {
-    win.appendLog(Mess(O.language, msg) + ReDecodeUtf8(LEX.BUFFER));
+    win.appendLog(Mess(O.language, msg, {QString::number(NoEnr + 1)}) + ReDecodeUtf8(LEX.BUFFER));
 }
 
 bool ContactConversion::lireParametres(QString& S) {

@@ -427,7 +427,9 @@ InputLines::Passes Run::inputPasses(bool google, bool myPhone) const {
 }
 
 void Run::LogError(const KzError& e, bool erreur) {
-    const QString line = erreur ? QStringLiteral("-> ") + e.kind() + QStringLiteral(" Erreur ") + e.message(O.language)
+    // The contacts action's picture look-ups write their own word for an error, in the run's language.
+    const QString mot = O.language == Language::French ? QStringLiteral(" Erreur ") : QStringLiteral(" Error ");
+    const QString line = erreur ? QStringLiteral("-> ") + e.kind() + mot + e.message(O.language)
                                 : e.errorLine(O.language);
     m_report.errorLines.append(line);
     m_win.appendLog(line);

@@ -133,7 +133,7 @@ private slots:
         QTest::addColumn<QByteArray>("message");
         QTest::newRow("input missing") << QStringList{QStringLiteral("contacts"), QStringLiteral("none.vcf"),
                                                       QStringLiteral("out")}
-                                       << QByteArray("The input file does'nt exist\n");
+                                       << QByteArray("The input file doesn't exist\n");
         QTest::newRow("input missing, fr")
             << QStringList{QStringLiteral("split"), QStringLiteral("none.vcf"), QStringLiteral("out"),
                            QStringLiteral("--lang"), QStringLiteral("fr")}
@@ -144,7 +144,7 @@ private slots:
         QTest::newRow("photos missing") << QStringList{QStringLiteral("contacts"), QStringLiteral("two.vcf"),
                                                        QStringLiteral("out"), QStringLiteral("--photos"),
                                                        QStringLiteral("nothere")}
-                                        << QByteArray("The photos directory does'nt exist\n");
+                                        << QByteArray("The photos directory doesn't exist\n");
         QTest::newRow("empty file, fr") << QStringList{QStringLiteral("split"), QStringLiteral("empty.vcf"),
                                                        QStringLiteral("out"), QStringLiteral("--lang"),
                                                        QStringLiteral("fr")}
@@ -152,21 +152,21 @@ private slots:
         QTest::newRow("phonebook: input missing")
             << QStringList{QStringLiteral("phonebook"), QStringLiteral("none.dat"), QStringLiteral("new.dat"),
                            QStringLiteral("--photos"), QStringLiteral("photos")}
-            << QByteArray("The input file does'nt exist\n");
+            << QByteArray("The input file doesn't exist\n");
         QTest::newRow("phonebook: photos missing")
             << QStringList{QStringLiteral("phonebook"), QStringLiteral("Phonebook.dat"), QStringLiteral("new.dat"),
                            QStringLiteral("--photos"), QStringLiteral("nothere")}
-            << QByteArray("The photos directory does'nt exist\n");
+            << QByteArray("The photos directory doesn't exist\n");
         QTest::newRow("phonebook: output exists, no --force")
             << QStringList{QStringLiteral("phonebook"), QStringLiteral("Phonebook.dat"),
                            QStringLiteral("Phonebook.dat"), QStringLiteral("--photos"), QStringLiteral("photos")}
-            << QByteArray("File already exists. Overwrite ?\n");
+            << QByteArray("File already exists. Overwrite?\n");
         QTest::newRow("merge: no VCF") << QStringList{QStringLiteral("merge"), QStringLiteral("photos"),
                                                       QStringLiteral("m.vcf")}
                                        << QByteArray("No VCF file to process\n");
         QTest::newRow("merge: input missing")
             << QStringList{QStringLiteral("merge"), QStringLiteral("nothere"), QStringLiteral("m.vcf")}
-            << QByteArray("The input directory does'nt exist\n");
+            << QByteArray("The input directory doesn't exist\n");
     }
     void checkFailure() {
         QFETCH(QStringList, args);

@@ -115,7 +115,7 @@ class TestDriver : public QObject {
         }
         QCOMPARE(m_win->boxes.size(), questions);
         for (const FakeWindow::Box& b : m_win->boxes) {
-            QCOMPARE(b.text, QStringLiteral("File already exists. Overwrite ?"));
+            QCOMPARE(b.text, QStringLiteral("File already exists. Overwrite?"));
             QCOMPARE(b.kind, MsgKind::Warning);
             QCOMPARE(b.question, true);
         }
@@ -191,22 +191,22 @@ private slots:
                       pb = QStringLiteral("pb/Phonebook.dat");
         // clang-format off
         QTest::newRow("contacts: input missing (12)") << c << no << out << "" << ph << lo << true << true << fr << QStringLiteral("Le fichier d'entrée n'existe pas") << false;
-        QTest::newRow("contacts: input is a folder (12)") << c << out << out << "" << ph << lo << true << true << en << QStringLiteral("The input file does'nt exist") << false;
-        QTest::newRow("split: input text empty (12)") << s << "" << out << "" << ph << lo << true << true << en << QStringLiteral("The input file does'nt exist") << false;
-        QTest::newRow("contacts: output folder missing (11)") << c << in << no << "" << ph << lo << true << true << en << QStringLiteral("The output directory does'nt exist") << false;
+        QTest::newRow("contacts: input is a folder (12)") << c << out << out << "" << ph << lo << true << true << en << QStringLiteral("The input file doesn't exist") << false;
+        QTest::newRow("split: input text empty (12)") << s << "" << out << "" << ph << lo << true << true << en << QStringLiteral("The input file doesn't exist") << false;
+        QTest::newRow("contacts: output folder missing (11)") << c << in << no << "" << ph << lo << true << true << en << QStringLiteral("The output directory doesn't exist") << false;
         QTest::newRow("split: output is a file (11)") << s << in << in << "" << ph << lo << true << true << fr << QStringLiteral("Le répertoire de sortie \"{out}\" est un fichier") << false;
         QTest::newRow("contacts: output is a file, English (11)") << c << in << in << "" << ph << lo << true << true << en << QStringLiteral("The output directory \"{out}\" is a file") << false;
         QTest::newRow("contacts: photos missing, checked (10)") << c << in << out << "" << no << no << true << true << fr << QStringLiteral("Le répertoire photo n'existe pas") << false;
-        QTest::newRow("split: photos unchecked, logos missing (21)") << s << in << out << "" << no << no << false << true << en << QStringLiteral("The logos directory does'nt exist") << false;
+        QTest::newRow("split: photos unchecked, logos missing (21)") << s << in << out << "" << no << no << false << true << en << QStringLiteral("The logos directory doesn't exist") << false;
         QTest::newRow("contacts: zero-byte input (9)") << c << "zero.vcf" << out << "" << no << no << false << false << fr << QStringLiteral("Fichier vide : \"{in}\"") << false;
         QTest::newRow("split: zero-byte input, English (9)") << s << "zero.vcf" << out << "" << "" << "" << true << true << en << QStringLiteral("Empty file: \"{in}\"") << false;
-        QTest::newRow("phonebook: missing (12)") << p << "pb/none.dat" << "" << "" << ph << lo << false << false << en << QStringLiteral("The input file does'nt exist") << false;
-        QTest::newRow("phonebook: photos missing, unchecked (10)") << p << pb << "" << "" << no << lo << false << false << en << QStringLiteral("The photos directory does'nt exist") << false;
+        QTest::newRow("phonebook: missing (12)") << p << "pb/none.dat" << "" << "" << ph << lo << false << false << en << QStringLiteral("The input file doesn't exist") << false;
+        QTest::newRow("phonebook: photos missing, unchecked (10)") << p << pb << "" << "" << no << lo << false << false << en << QStringLiteral("The photos directory doesn't exist") << false;
         QTest::newRow("phonebook: logos missing, unchecked (21)") << p << pb << "" << "" << ph << no << false << false << fr << QStringLiteral("Le répertoire logo n'existe pas") << false;
-        QTest::newRow("merge: input folder text empty (17)") << m << "" << out << "" << ph << lo << true << true << en << QStringLiteral("The input directory does'nt exist") << false;
+        QTest::newRow("merge: input folder text empty (17)") << m << "" << out << "" << ph << lo << true << true << en << QStringLiteral("The input directory doesn't exist") << false;
         QTest::newRow("merge: input folder missing (17)") << m << "" << out << no << ph << lo << true << true << fr << QStringLiteral("Le répertoire d'entrée n'existe pas") << false;
-        QTest::newRow("merge: photos missing, checked (10)") << m << "" << out << "out" << no << lo << true << true << en << QStringLiteral("The photos directory does'nt exist") << false;
-        QTest::newRow("merge: logos missing, checked (21)") << m << "" << out << "out" << no << no << false << true << en << QStringLiteral("The logos directory does'nt exist") << false;
+        QTest::newRow("merge: photos missing, checked (10)") << m << "" << out << "out" << no << lo << true << true << en << QStringLiteral("The photos directory doesn't exist") << false;
+        QTest::newRow("merge: logos missing, checked (21)") << m << "" << out << "out" << no << no << false << true << en << QStringLiteral("The logos directory doesn't exist") << false;
         QTest::newRow("merge: no VCF entry (18)") << m << "" << no << "empty" << no << no << false << false << fr << QStringLiteral("Pas de fichiers VCF à traiter") << false;
         QTest::newRow("merge: no VCF entry, English (18)") << m << "" << no << "empty" << no << no << false << false << en << QStringLiteral("No VCF file to process") << false;
         // clang-format on
@@ -292,7 +292,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("information");
         QTest::newRow("ImageCache not creatable (22)")
-            << "pbbad/Phonebook.dat" << QStringLiteral("Impossible de créer le répoertoire ImageCache") << true;
+            << "pbbad/Phonebook.dat" << QStringLiteral("Impossible de créer le répertoire ImageCache") << true;
         QTest::newRow("empty phone book (9)") << "pb/Empty.dat" << QStringLiteral("Fichier vide : \"{in}\"") << false;
     }
     void phoneBookChecksAfterTheDialog() {

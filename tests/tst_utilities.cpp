@@ -52,18 +52,18 @@ private slots:
         QTest::addColumn<QString>("text");
         const Language fr = Language::French, en = Language::English;
         QTest::newRow("FR fallback") << fr << Msg(0xFFFF) << QStringLiteral("Erreur non répertoriée");
-        QTest::newRow("EN fallback") << en << Msg(quint16(Msg::DropTagSync) + 1) << "Error unknown";
+        QTest::newRow("EN fallback") << en << Msg(quint16(Msg::CannotCreateOutputFolder) + 1) << "Error unknown";
         QTest::newRow("EN empty file") << en << Msg::EmptyFile << "Empty file";
         QTest::newRow("FR done") << fr << Msg::ConversionDone << QStringLiteral("--> Conversion terminée");
         QTest::newRow("FR trailing blank") << fr << Msg::SyntaxName << "--> Erreur Syntaxe dans NAME : ";
         QTest::newRow("EN trailing blank") << en << Msg::SyntaxEmail << "--> Syntax error in EMAIL : ";
-        QTest::newRow("EN photos") << en << Msg::PhotosFolderMissing << "The photos directory does'nt exist";
-        QTest::newRow("EN output") << en << Msg::OutputFolderMissing << "The output directory does'nt exist";
+        QTest::newRow("EN photos") << en << Msg::PhotosFolderMissing << "The photos directory doesn't exist";
+        QTest::newRow("EN output") << en << Msg::OutputFolderMissing << "The output directory doesn't exist";
         QTest::newRow("FR output") << fr << Msg::OutputFolderMissing
                                    << QStringLiteral("Le répertoire de sortie n'existe pas");
         QTest::newRow("FR overwrite") << fr << Msg::Overwrite << QStringLiteral("Le fichier existe déjà, écraser ?");
         QTest::newRow("FR ImageCache as written")
-            << fr << Msg::CannotCreateImageCache << QStringLiteral("Impossible de créer le répoertoire ImageCache");
+            << fr << Msg::CannotCreateImageCache << QStringLiteral("Impossible de créer le répertoire ImageCache");
         QTest::newRow("EN ImageCache") << en << Msg::CannotCreateImageCache
                                        << "Unable to create the ImageCache directory";
         QTest::newRow("FR caption without its Alt mark") << fr << Msg::OutputFolderButton << "Rep. Sortie";
