@@ -55,8 +55,8 @@ private slots:
         QTest::newRow("EN fallback") << en << Msg(quint16(Msg::CannotCreateOutputFolder) + 1) << "Error unknown";
         QTest::newRow("EN empty file") << en << Msg::EmptyFile << "Empty file";
         QTest::newRow("FR done") << fr << Msg::ConversionDone << QStringLiteral("--> Conversion terminée");
-        QTest::newRow("FR trailing blank") << fr << Msg::SyntaxName << "--> Erreur Syntaxe dans NAME : ";
-        QTest::newRow("EN trailing blank") << en << Msg::SyntaxEmail << "--> Syntax error in EMAIL : ";
+        QTest::newRow("FR trailing blank") << fr << Msg::SyntaxName << "--> Erreur Syntaxe dans NAME (%1) : ";
+        QTest::newRow("EN trailing blank") << en << Msg::SyntaxEmail << "--> Syntax error in EMAIL (%1) : ";
         QTest::newRow("EN photos") << en << Msg::PhotosFolderMissing << "The photos directory doesn't exist";
         QTest::newRow("EN output") << en << Msg::OutputFolderMissing << "The output directory doesn't exist";
         QTest::newRow("FR output") << fr << Msg::OutputFolderMissing
