@@ -435,6 +435,7 @@ private slots:
         FakeWindow w;
         TF_Principal p(w);
         p.files = access;
+        p.systemLocale = QLocale(QStringLiteral("fr_FR")); // the log line below is French
         QVERIFY(p.FormCreate());
         QCOMPARE(p.NomRepCour, dir);
         p.NomFichierEntree = QStringLiteral("new.vcf");

@@ -70,7 +70,7 @@ QHash<QString, QString> stateOf(const TF_Principal& p, const FakeWindow& w) {
 
 // No settings file, and the language line.
 void addStartLanguageRows() {
-    QTest::newRow("no file: French, split, output box = documents folder")
+    QTest::newRow("no file: the system's French, split, output box = documents folder")
         << QByteArray()
         << QStringList{"Langue=FR",   "combo=0",        "action=split",   "photo=1",      "logos=1",
                        "tagx=1",      "tagsync=1",      "taglabel=1",     "in=0",         "out=0",
@@ -80,7 +80,7 @@ void addStartLanguageRows() {
         << QByteArray("  lang = en  \r\n") << QStringList{"Langue=EN", "combo=1", "B_go=Run"};
     QTest::newRow("English is not switched back by a later FR")
         << QByteArray("Lang=EN\r\nLang=FR\r\n") << QStringList{"Langue=EN", "combo=1"};
-    QTest::newRow("an unknown language keeps French") << QByteArray("Lang=DE\r\n") << QStringList{"Langue=FR"};
+    QTest::newRow("an unknown language is the system's") << QByteArray("Lang=DE\r\n") << QStringList{"Langue=FR"};
 }
 
 // How a line's key is recognised.
@@ -196,6 +196,7 @@ private slots:
         w.checks[Ctrl::C_TagSync] = false;
         w.checks[Ctrl::C_TagLabel] = false;
         TF_Principal p(w);
+        p.systemLocale = QLocale(QStringLiteral("fr_FR")); // the rows' language when none is read
         QVERIFY(p.FormCreate());
         QCOMPARE(p.NomRepCour, m_folder);
         QVERIFY(QFileInfo(m_folder).isDir());
@@ -216,6 +217,52 @@ private slots:
         // Exactly one action is selected, always.
         QVERIFY(!actionOf(w).contains(QLatin1Char('+')));
         QVERIFY(!actionOf(w).isEmpty());
+    }
+
+    // Without a language in the settings (no file, no line, a code it does not know, a file it
+    // cannot read) the start speaks French on a French system, English on any other; a file's
+    // language stands on any system.
+    void startLanguage_data() {
+        QTest::addColumn<QByteArray>("file"); // empty: no file at all
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<bool>("french");
+        QTest::newRow("no file, fr_FR") << QByteArray() << "fr_FR" << true;
+        QTest::newRow("no file, fr_CA") << QByteArray() << "fr_CA" << true;
+        QTest::newRow("no file, en_US") << QByteArray() << "en_US" << false;
+        QTest::newRow("no file, de_DE") << QByteArray() << "de_DE" << false;
+        QTest::newRow("no file, C") << QByteArray() << "C" << false;
+        QTest::newRow("no language line, en_US") << QByteArray("TagX=False\r\n") << "en_US" << false;
+        QTest::newRow("no language line, fr_FR") << QByteArray("TagX=False\r\n") << "fr_FR" << true;
+        QTest::newRow("unknown code, de_DE") << QByteArray("Lang=DE\r\n") << "de_DE" << false;
+        QTest::newRow("unreadable file, en_US") << QByteArray("\xEF\xBB\xBFLang=FR\r\n\xC3(\r\n") << "en_US" << false;
+        QTest::newRow("Lang=FR, en_US") << QByteArray("Lang=FR\r\n") << "en_US" << true;
+        QTest::newRow("Lang=fr, de_DE") << QByteArray("lang = fr\r\n") << "de_DE" << true;
+        QTest::newRow("Lang=EN, fr_FR") << QByteArray("Lang=EN\r\n") << "fr_FR" << false;
+        QTest::newRow("Lang=FR then EN, en_US") << QByteArray("Lang=FR\r\nLang=EN\r\n") << "en_US" << false;
+    }
+    void startLanguage() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, system);
+        QFETCH(bool, french);
+        if (!file.isEmpty()) {
+            QVERIFY(QDir().mkpath(m_folder));
+            writeAll(m_folder + QStringLiteral("Config.txt"), file);
+        }
+        FakeWindow w;
+        TF_Principal p(w);
+        p.systemLocale = QLocale(system);
+        QVERIFY(p.FormCreate());
+        const Language language = french ? Language::French : Language::English;
+        QCOMPARE(p.Langue, language);
+        QCOMPARE(w.combo, french ? 0 : 1);
+        QCOMPARE(w.captions.value(Ctrl::B_go), Mess(language, Msg::RunButton));
+        // The next start keeps it, whatever the system's language.
+        p.FormClose();
+        FakeWindow w2;
+        TF_Principal p2(w2);
+        p2.systemLocale = QLocale(french ? QStringLiteral("en_US") : QStringLiteral("fr_FR"));
+        QVERIFY(p2.FormCreate());
+        QCOMPARE(p2.Langue, language);
     }
 
     void folderDefaultsWithoutAppData_data() {

@@ -110,6 +110,12 @@ private slots:
         if (documents.startsWith(m_dir.path() + u'/'))
             QVERIFY(QDir().mkpath(documents));
         QVERIFY(ApplyVisualStyle(*qApp));
+    // Creates the window as on a French system: without settings it speaks French.
+    static bool startFrench(F_Principal& w) {
+        w.principal().systemLocale = QLocale(QLocale::French, QLocale::France);
+        return w.FormCreate();
+    }
+
         QVERIFY(!qApp->styleSheet().isEmpty());
     }
 
@@ -117,7 +123,7 @@ private slots:
 
     void controlsAndGeometry() {
         F_Principal w;
-        QVERIFY(w.FormCreate());
+        QVERIFY(startFrench(w));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.windowTitle(), QStringLiteral("Conversion Corvanta version 1.50"));
@@ -170,7 +176,7 @@ private slots:
 
     void captionsFollowTheLanguageList() {
         F_Principal w;
-        QVERIFY(w.FormCreate());
+        QVERIFY(startFrench(w));
         auto* combo = w.findChild<QComboBox*>(QStringLiteral("ComboLangue"));
         auto* go = w.findChild<QPushButton*>(QStringLiteral("B_go"));
         auto* photo = w.findChild<QCheckBox*>(QStringLiteral("C_Photo"));
@@ -195,7 +201,7 @@ private slots:
         emit combo->activated(1);
         w.close();
         F_Principal w2;
-        QVERIFY(w2.FormCreate());
+        QVERIFY(startFrench(w2));
         QCOMPARE(w2.comboIndex(), 1);
         QCOMPARE(shown(w2.findChild<QPushButton*>(QStringLiteral("B_go"))), QStringLiteral("Run"));
     }
@@ -204,7 +210,7 @@ private slots:
         const QString input = writeCards(m_dir.filePath(QStringLiteral("three.vcf")), 3);
         const QString out = outDir("split-out");
         F_Principal w;
-        QVERIFY(w.FormCreate());
+        QVERIFY(startFrench(w));
         w.show();
         prepareSplit(w, input, out);
         QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("B_go")), Qt::LeftButton);
@@ -264,7 +270,7 @@ private slots:
         const QString input = writeCards(m_dir.filePath(QStringLiteral("many.vcf")), 3000);
         const QString out = outDir("guard-out");
         F_Principal w;
-        QVERIFY(w.FormCreate());
+        QVERIFY(startFrench(w));
         w.show();
         prepareSplit(w, input, out);
         const QList<Ctrl> guarded{Ctrl::B_go,           Ctrl::R_SVCFToContacts, Ctrl::R_SVCFToMVCF, Ctrl::R_MVCFToSVCF,
@@ -314,7 +320,7 @@ private slots:
         const QString out = outDir("close-out");
         const QString config = m_dir.filePath(QStringLiteral("Corvanta/Config.txt"));
         F_Principal w;
-        QVERIFY(w.FormCreate());
+        QVERIFY(startFrench(w));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         prepareSplit(w, input, out);
@@ -343,7 +349,7 @@ private slots:
                                          "\xEF\xBB\xBF"
                                          "BEGIN:VCARD\r\nN:\xC3(;\r\nEND:VCARD\r\n");
         F_Principal w;
-        QVERIFY(w.FormCreate());
+        QVERIFY(startFrench(w));
         w.show();
         prepareSplit(w, input, outDir("bad-out"));
         w.appendLog(QStringLiteral("earlier line"));
@@ -378,7 +384,7 @@ private slots:
         writeCards(in + QStringLiteral("/b.VCF"), 1);
         const QString target = m_dir.filePath(QStringLiteral("merged"));
         F_Principal w;
-        QVERIFY(w.FormCreate());
+        QVERIFY(startFrench(w));
         w.show();
         w.setEditText(Ctrl::E_RepEntree, in);
         w.setChecked(Ctrl::C_Photo, false);
@@ -411,7 +417,7 @@ private slots:
     void folderPickerFromTheWindow() {
         const QString pics = outDir("pics");
         F_Principal w;
-        QVERIFY(w.FormCreate());
+        QVERIFY(startFrench(w));
         w.show();
         auto* combo = w.findChild<QComboBox*>(QStringLiteral("ComboLangue"));
         combo->setCurrentIndex(1);
@@ -467,7 +473,7 @@ private slots:
             writeCards(m_dir.filePath(QLatin1String(f)), 1);
         const QString path = QDir::toNativeSeparators(m_dir.filePath(dropped));
         F_Principal w;
-        QVERIFY(w.FormCreate());
+        QVERIFY(startFrench(w));
         w.show();
         w.setChecked(merge ? Ctrl::R_MVCFToSVCF : Ctrl::R_SVCFToMVCF, true);
         w.principal().R_Button();
@@ -506,7 +512,7 @@ private slots:
     void progressAndStop() {
         const QString input = writeCards(m_dir.filePath(QStringLiteral("progress.vcf")), 2000);
         F_Principal w;
-        QVERIFY(w.FormCreate());
+        QVERIFY(startFrench(w));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         prepareSplit(w, input, outDir("progress-out"));
@@ -550,7 +556,7 @@ private slots:
         const QString input = writeCards(m_dir.filePath(QStringLiteral("summary.vcf")), 3);
         const QString out = outDir("summary-out");
         F_Principal w;
-        QVERIFY(w.FormCreate());
+        QVERIFY(startFrench(w));
         w.show();
         auto* open = w.findChild<QPushButton*>(QStringLiteral("B_OuvrirSortie"));
         QVERIFY(!open->isEnabled());
@@ -578,7 +584,7 @@ private slots:
     // first run's missing photos folder points at the Options page and the photos field.
     void failedCheckPointsAtTheField() {
         F_Principal w;
-        QVERIFY(w.FormCreate());
+        QVERIFY(startFrench(w));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.setEditText(Ctrl::E_InputFiles, writeCards(m_dir.filePath(QStringLiteral("check.vcf")), 1));
@@ -611,7 +617,7 @@ private slots:
     // box comes after the run has ended, then the window points at the field.
     void failedCheckOfTheRunShownAfterIt() {
         F_Principal w;
-        QVERIFY(w.FormCreate());
+        QVERIFY(startFrench(w));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const QString empty = writeBytes(m_dir.filePath(QStringLiteral("empty.vcf")), QByteArray());
@@ -636,7 +642,7 @@ private slots:
     // Qt's own texts speak the language chosen: the overwrite question's Yes button.
     void qtTextsFollowTheLanguage() {
         F_Principal w;
-        QVERIFY(w.FormCreate());
+        QVERIFY(startFrench(w));
         w.show();
         auto yesText = [&] {
             QString yes;
@@ -666,7 +672,7 @@ private slots:
             "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Zo\xC3\xA9;Ana;;;\r\nFOO:bar\r\nEND:VCARD\r\n"
             "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Bo;;;\r\nBEGIN:VCARD\r\nN:Kim;;;;\r\nEND:VCARD\r\n");
         F_Principal w;
-        QVERIFY(w.FormCreate());
+        QVERIFY(startFrench(w));
         w.show();
         prepareSplit(w, input, outDir("notices-out"));
         w.setChecked(Ctrl::R_SVCFToContacts, true);
@@ -709,7 +715,7 @@ private slots:
     // Assistive technology: the fields' names, the labels' buddies, the log's lines.
     void accessibility() {
         F_Principal w;
-        QVERIFY(w.FormCreate());
+        QVERIFY(startFrench(w));
         w.show();
         QCOMPARE(w.findChild<QLabel*>(QStringLiteral("L_Langue"))->buddy(), w.control(Ctrl::ComboLangue));
         QCOMPARE(w.findChild<QLabel*>(QStringLiteral("L_Log"))->buddy(), w.findChild<QWidget*>(QStringLiteral("M_Log")));
@@ -731,7 +737,7 @@ private slots:
     // both languages.
     void altLettersAreUniqueOnEachPage() {
         F_Principal w;
-        QVERIFY(w.FormCreate());
+        QVERIFY(startFrench(w));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto* tabs = w.findChild<QTabWidget*>(QStringLiteral("PageLog"));
@@ -770,7 +776,7 @@ private slots:
     void openOutputFolderWithoutAFileManager() {
         const QString out = outDir("open-out");
         F_Principal w;
-        QVERIFY(w.FormCreate());
+        QVERIFY(startFrench(w));
         w.show();
         prepareSplit(w, writeCards(m_dir.filePath(QStringLiteral("open.vcf")), 1), out);
         w.B_goClick();

@@ -1,5 +1,5 @@
-// A first start, as a new user meets it: no settings file, a home of its own. The user fills in
-// the source file only, keeps the default options and presses Run.
+// A first start, as a new user meets it: no settings file, a home of its own, the system's
+// language. The user fills in the source file only, keeps the default options and presses Run.
 #include "ui/lineview.h"
 #include "ui/principal.h"
 #include "ui/style.h"
@@ -42,7 +42,27 @@ private slots:
         QVERIFY(ApplyVisualStyle(*qApp));
     }
 
+    // Each start is a first one.
+    void init() {
+        QVERIFY(QDir(m_settings).removeRecursively());
+        for (const QString& name : entries(m_documents))
+            QVERIFY(QFile::remove(m_documents + u'/' + name));
+    }
+
+    // The language of a first start is the system's when it is French, else English.
+    void defaultRunWritesIntoTheDocumentsFolder_data() {
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<bool>("french");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("French system") << "fr_FR" << true
+                                       << QStringLiteral("2 contacts, 2 fichiers écrits, aucune erreur");
+        QTest::newRow("English system") << "en_US" << false << QStringLiteral("2 contacts, 2 files written, no errors");
+    }
     void defaultRunWritesIntoTheDocumentsFolder() {
+        QFETCH(QString, system);
+        QFETCH(bool, french);
+        QFETCH(QString, summary);
+        const Language language = french ? Language::French : Language::English;
         const QString source = m_dir.filePath(QStringLiteral("home/Downloads/contacts.vcf"));
         QVERIFY(QDir().mkpath(QFileInfo(source).path()));
         QFile f(source);
@@ -52,9 +72,12 @@ private slots:
         f.close();
 
         F_Principal w;
+        w.principal().systemLocale = QLocale(system);
         QVERIFY(w.FormCreate());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.comboIndex(), french ? 0 : 1);
+        QCOMPARE(w.findChild<QPushButton*>(QStringLiteral("B_go"))->text(), AltCaption(language, Msg::RunButton));
         // The start state: split, pictures asked for but no folder for them, the documents folder.
         QVERIFY(w.isChecked(Ctrl::R_SVCFToMVCF));
         QVERIFY(w.isChecked(Ctrl::C_Photo) && w.isChecked(Ctrl::C_Logos));
@@ -83,20 +106,22 @@ private slots:
         QCOMPARE(entries(m_documents), (QStringList{"00001 Dupont Jean.VCF", "00002 Martin Paul.VCF"}));
         QVERIFY(entries(m_settings).isEmpty());
         QCOMPARE(w.principal().lastReport().outcome, RunReport::Outcome::Done);
-        QCOMPARE(w.summary(), QStringLiteral("2 contacts, 2 fichiers écrits, aucune erreur"));
+        QCOMPARE(w.summary(), summary);
         QCOMPARE(w.compteur(), QStringLiteral("2 contacts"));
         QCOMPARE(w.findChild<LineView*>(QStringLiteral("M_Log"))->lines(),
-                 (QStringList{QStringLiteral("--> Pas de répertoire photo choisi : aucune photo ajoutée"),
-                              QStringLiteral("--> Pas de répertoire logo choisi : aucun logo ajouté"),
-                              QStringLiteral("--> Conversion terminée")}));
+                 (QStringList{Mess(language, Msg::NoPhotosFolder), Mess(language, Msg::NoLogosFolder),
+                              Mess(language, Msg::ConversionDone)}));
 
         // Closing writes the settings, and only then; the next start keeps the documents folder.
         w.close();
         QCOMPARE(entries(m_settings), QStringList{QStringLiteral("Config.txt")});
+        // It keeps the language too, whatever the system's now.
         F_Principal next;
+        next.principal().systemLocale = QLocale(french ? QStringLiteral("en_US") : QStringLiteral("fr_FR"));
         QVERIFY(next.FormCreate());
         QCOMPARE(next.editText(Ctrl::E_RepDest), m_documents);
         QCOMPARE(next.editText(Ctrl::E_InputFiles), source);
+        QCOMPARE(next.principal().Langue, language);
     }
 };
 

@@ -8,9 +8,11 @@
 #include "kzmain/runoptions.h"
 #include "ui/presenter/controls.h"
 
+#include <QLocale>
 #include <QString>
 #include <exception>
 #include <memory>
+#include <optional>
 
 class RunThread;
 
@@ -36,6 +38,9 @@ public:
     std::optional<quint32> seed;
     // How the settings file and the runs read and write files.
     FileAccess files = FileAccess::Quick;
+    // The system's locale: a start whose settings name no language speaks French when its
+    // language is French, English otherwise. Tests give another.
+    QLocale systemLocale = QLocale::system();
 
     // The Run: copies the path fields from their edit boxes, makes the run's options from the
     // controls once (they stay frozen while it runs), makes the run's checks and, for the merge
@@ -95,6 +100,8 @@ private:
     void endRun(const RunReport& report, std::exception_ptr error);
 
     FormWindow& m_win;
+    // The settings file's language, while it is read.
+    std::optional<Language> m_langueFichier;
     std::unique_ptr<RunThread> m_thread; // the run under way
     std::unique_ptr<RunThread> m_ended;  // the last one, deleted at the next Run
     bool m_stopClosing = false;

@@ -42,8 +42,11 @@ void TF_Principal::LireLigneConfig(const QString& line) {
     LEX.BUFFER = line;
     DEBUTANALYSE(LEX);
     if (Cle(LEX, u"LANG")) {
+        // English stays once read; an unknown code names no language.
         if (IDENTPATERN(LEX, u"EN"))
-            Langue = Language::English;
+            m_langueFichier = Language::English;
+        else if (IDENTPATERN(LEX, u"FR") && !m_langueFichier)
+            m_langueFichier = Language::French;
     } else if (Cle(LEX, u"ACTION")) {
         if (IDENTPATERN(LEX, u"SVCFTOMVCF"))
             m_win.setChecked(Ctrl::R_SVCFToMVCF, true);
@@ -98,7 +101,9 @@ bool TF_Principal::FormCreate() {
     NomFichierSortie.clear();
     NomRepEntree.clear();
     NomRepLogos.clear();
-    Langue = Language::French;
+    // The settings' language, else the system's.
+    m_langueFichier.reset();
+    Langue = systemLocale.language() == QLocale::French ? Language::French : Language::English;
     for (Ctrl c : {Ctrl::C_Photo, Ctrl::C_Logos, Ctrl::C_TagX, Ctrl::C_TagSync, Ctrl::C_TagLabel})
         m_win.setChecked(c, true);
     m_win.setChecked(Ctrl::C_MyPhoneIn, false);
@@ -118,6 +123,8 @@ bool TF_Principal::FormCreate() {
     } catch (const KzError& e) {
         m_win.appendLog(ShownLine(e.errorLine(Langue)));
     }
+    if (m_langueFichier)
+        Langue = *m_langueFichier;
     config.clear();
 
     bool selected = false;
