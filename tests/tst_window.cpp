@@ -84,6 +84,12 @@ class TestWindow : public QObject {
         return d;
     }
 
+    // Creates the window as on a French system: without settings it speaks French.
+    static bool startFrench(F_Principal& w) {
+        w.principal().systemLocale = QLocale(QLocale::French, QLocale::France);
+        return w.FormCreate();
+    }
+
     // Lets the event loop run until the window's run has ended (its work is on a worker thread).
     static bool runEnded(F_Principal& w) {
         return QTest::qWaitFor([&] { return !w.principal().isRunning(); }, 120000);
@@ -110,12 +116,6 @@ private slots:
         if (documents.startsWith(m_dir.path() + u'/'))
             QVERIFY(QDir().mkpath(documents));
         QVERIFY(ApplyVisualStyle(*qApp));
-    // Creates the window as on a French system: without settings it speaks French.
-    static bool startFrench(F_Principal& w) {
-        w.principal().systemLocale = QLocale(QLocale::French, QLocale::France);
-        return w.FormCreate();
-    }
-
         QVERIFY(!qApp->styleSheet().isEmpty());
     }
 
