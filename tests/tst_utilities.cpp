@@ -25,6 +25,36 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
+// The words of four letters or more of `text` that `other` holds too, in lower case, but for the
+// words both languages spell alike. A token with a mark inside ("X-SYNC", "Phonebook.dat",
+// "END:VCARD", "%1") is a name, not a word, and the Alt letter's "&" is no part of a word.
+QStringList sharedWords(const QString& text, const QString& other) {
+    static const QRegularExpression token(QStringLiteral("[\\w%][\\w%.:\\-]*"),
+                                          QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression word(QStringLiteral("^\\p{L}{4,}$"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+    static const QStringList alike{"action", "configuration", "contact", "contacts", "conversion", "email",
+                                   "imagecache", "logos", "myphoneexplorer", "name", "options", "photo",
+                                   "photos", "source", "tags", "vcard"};
+    auto words = [&](const QString& t) {
+        QStringList found;
+        for (const auto& m : token.globalMatch(QString(t).remove(u'&'))) {
+            QString w = m.captured();
+            while (w.endsWith(u'.') || w.endsWith(u':') || w.endsWith(u'-'))
+                w.chop(1);
+            if (word.match(w).hasMatch() && !alike.contains(w.toLower()))
+                found << w.toLower();
+        }
+        return found;
+    };
+    const QStringList inOther = words(other);
+    QStringList shared;
+    for (const QString& w : words(text))
+        if (inOther.contains(w) && !shared.contains(w))
+            shared << w;
+    return shared;
+}
+
 // UTF-8 bytes of a text, held one Windows-1252 character per byte (as an input without mark is read).
 QString asCp1252Bytes(const char* utf8) {
     return Cp1252::decode(QByteArrayView(utf8));
@@ -74,6 +104,23 @@ private slots:
         QFETCH(Msg, msg);
         QFETCH(QString, text);
         QCOMPARE(Mess(language, msg), text);
+    }
+
+    // No English text keeps a word of its French twin: a caption left in French shows here.
+    void englishTextsHoldNoFrench() {
+        // The rule finds the captions of an English window left half French.
+        QCOMPARE(sharedWords(QStringLiteral("Supprimer les tags X-S&YNC"), Mess(Language::French, Msg::DropTagSync)),
+                 QStringList{"supprimer"});
+        QCOMPARE(sharedWords(QStringLiteral("Ajout photos/logos à fichier Phoneboo&k.dat"),
+                             AltCaption(Language::French, Msg::PhoneBookAction)),
+                 (QStringList{"ajout", "fichier"}));
+        for (quint16 t = 0; t <= quint16(Msg::CannotCreateOutputFolder); ++t) {
+            const QString en = AltCaption(Language::English, Msg(t));
+            const QString fr = AltCaption(Language::French, Msg(t));
+            const QStringList french = sharedWords(en, fr);
+            QVERIFY2(french.isEmpty(),
+                     qPrintable(QStringLiteral("%1: \"%2\" holds %3").arg(t).arg(en, french.join(u','))));
+        }
     }
 
     // Both languages of every error text take the same arguments, and a file name holding "%2"

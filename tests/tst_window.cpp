@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -190,7 +191,8 @@ private slots:
         QCOMPARE(w.findChild<QLabel*>(QStringLiteral("L_Fichierstraites"))->text(), QStringLiteral("FILES PROCESSED"));
         QCOMPARE(w.findChild<QLabel*>(QStringLiteral("L_Log"))->text(), QStringLiteral("LOG"));
         QCOMPARE(shown(w.findChild<QRadioButton*>(QStringLiteral("R_MyPhonePhoto"))),
-                 QStringLiteral("Ajout photos/logos à fichier Phonebook.dat"));
+                 QStringLiteral("Add photos/logos to Phonebook.dat file"));
+        QCOMPARE(shown(w.findChild<QCheckBox*>(QStringLiteral("C_TagSync"))), QStringLiteral("Remove X-SYNC tags"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Conversion Corvanta version 1.50"));
         combo->setCurrentIndex(0);
         emit combo->activated(0);
@@ -204,6 +206,41 @@ private slots:
         QVERIFY(startFrench(w2));
         QCOMPARE(w2.comboIndex(), 1);
         QCOMPARE(shown(w2.findChild<QPushButton*>(QStringLiteral("B_go"))), QStringLiteral("Run"));
+    }
+
+    // No caption stays in French once English is chosen, and none in English once French is
+    // chosen again: every button, box and label but the names both languages share.
+    void everyCaptionFollowsTheLanguage() {
+        F_Principal w;
+        QVERIFY(startFrench(w));
+        auto captions = [&] {
+            QHash<QString, QString> c;
+            for (QAbstractButton* b : w.findChildren<QAbstractButton*>())
+                if (!b->text().isEmpty())
+                    c.insert(b->objectName(), shown(b));
+            for (QLabel* l : w.findChildren<QLabel*>())
+                if (!l->text().isEmpty())
+                    c.insert(l->objectName(), l->text());
+            for (QGroupBox* g : w.findChildren<QGroupBox*>())
+                c.insert(g->objectName(), g->title());
+            return c;
+        };
+        auto* combo = w.findChild<QComboBox*>(QStringLiteral("ComboLangue"));
+        const QHash<QString, QString> french = captions();
+        combo->setCurrentIndex(1);
+        emit combo->activated(1);
+        const QHash<QString, QString> english = captions();
+        combo->setCurrentIndex(0);
+        emit combo->activated(0);
+        QCOMPARE(captions(), french);
+        const QStringList shared{"L_Log", "R_Action", "L_Siteweb"};
+        QVERIFY(french.size() > 25);
+        for (auto it = french.cbegin(); it != french.cend(); ++it) {
+            QVERIFY2(!it.key().isEmpty(), qPrintable(it.value()));
+            if (!shared.contains(it.key()))
+                QVERIFY2(english.value(it.key()) != it.value(),
+                         qPrintable(it.key() + QStringLiteral(": ") + it.value()));
+        }
     }
 
     void runFillsTheThreeOutputs() {

@@ -261,7 +261,6 @@ QWidget* F_Principal::buildOptionsPage() {
         box->setGeometry(16, y, 290, 22);
         y += 28;
     }
-    static_cast<QCheckBox*>(control(Ctrl::C_TagSync))->setText(AltCaption(Language::French, Msg::DropTagSync));
     return TabSheet2;
 }
 
@@ -283,8 +282,6 @@ void F_Principal::buildActionsAndRun(QWidget* Panel2, const QFont& base) {
         m_actions->addButton(radio);
         y += 24;
     }
-    static_cast<QRadioButton*>(control(Ctrl::R_MyPhonePhoto))
-        ->setText(AltCaption(Language::French, Msg::PhoneBookAction));
 
     auto* B_go = new QPushButton(Panel2);
     name(B_go, Ctrl::B_go, "B_go");

@@ -5,8 +5,8 @@
 
 namespace {
 
-// The captions that follow the language. "LOG", "Supprimer les tags X-SYNC", the action frame,
-// the phone-book radio button, the tab names, the window caption and the site link never change.
+// The captions that follow the language. "LOG", the action frame, the tab names, the window
+// caption and the site link are the same in both.
 const std::pair<Ctrl, Msg> kCaptions[] = {
     {Ctrl::L_Fichierstraites, Msg::FilesProcessedLabel},
     {Ctrl::L_Langue, Msg::LanguageLabel},
@@ -16,6 +16,7 @@ const std::pair<Ctrl, Msg> kCaptions[] = {
     {Ctrl::C_MyPhoneIn, Msg::InputMyPhone},
     {Ctrl::C_MyphoneOut, Msg::OutputMyPhone},
     {Ctrl::C_TagLabel, Msg::GoogleLabels},
+    {Ctrl::C_TagSync, Msg::DropTagSync},
     {Ctrl::B_InputFile, Msg::SourceFileButton},
     {Ctrl::b_repdest, Msg::OutputFolderButton},
     {Ctrl::B_RepEntree, Msg::InputFolderButton},
@@ -24,6 +25,7 @@ const std::pair<Ctrl, Msg> kCaptions[] = {
     {Ctrl::R_SVCFToContacts, Msg::ContactsAction},
     {Ctrl::R_SVCFToMVCF, Msg::SplitAction},
     {Ctrl::R_MVCFToSVCF, Msg::MergeAction},
+    {Ctrl::R_MyPhonePhoto, Msg::PhoneBookAction},
     {Ctrl::B_go, Msg::RunButton},
     {Ctrl::B_Cancel, Msg::CloseButton},
     {Ctrl::L_Compteur, Msg::CounterLabel},
