@@ -9,8 +9,10 @@
 #include <QHash>
 #include <QList>
 #include <QQueue>
+#include <QSemaphore>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class FakeWindow : public FormWindow {
 public:
@@ -146,6 +148,24 @@ inline void pressRun(TF_Principal& p) {
     p.B_goClick();
     finishRun(p);
 }
+
+// Holds the runs of `p` on their worker thread before their work begins, until opened: a stop or
+// a close made meanwhile lands at a known point. Declare it after the window, so that it opens
+// before the window waits for its run.
+class HeldRun {
+public:
+    explicit HeldRun(TF_Principal& p) : m_gate(std::make_shared<QSemaphore>()) {
+        p.runHooks.beforeWork = [gate = m_gate] { gate->acquire(); };
+    }
+    ~HeldRun() { open(); }
+    HeldRun(const HeldRun&) = delete;
+    HeldRun& operator=(const HeldRun&) = delete;
+    // Lets the run (and any later one) go on.
+    void open() { m_gate->release(1 << 20); }
+
+private:
+    std::shared_ptr<QSemaphore> m_gate;
+};
 
 // The options of a run as the fake window's controls stand at first: photos and logos included,
 // X- lines, X-SYNC parameters and Google's labels dropped, French messages.

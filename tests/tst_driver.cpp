@@ -937,7 +937,8 @@ private slots:
 
     // The Run button's work goes on a worker thread: Run returns at once, and a stop asked for
     // then ends the run at its next look at the stop token. A big input is read in blocks with
-    // that look between them: the run ends before anything is cleared or written.
+    // that look between them: the run ends before anything is cleared or written. The worker is
+    // held before its work until the stop is asked for, however busy the machine.
     void stopWhileReading() {
         QByteArray card("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Doe;Jane\r\nNOTE:");
         card += QByteArray(200, 'x') + "\r\nEND:VCARD\r\n";
@@ -952,10 +953,12 @@ private slots:
         m_win->edits[Ctrl::E_InputFiles] = big.fileName();
         m_win->edits[Ctrl::E_RepDest] = path(QStringLiteral("out"));
         fillOutputs();
+        HeldRun held(*m_main);
         m_main->B_goClick();
         QVERIFY(m_main->isRunning());
         QCOMPARE(m_win->runsEnded, 0);
         m_main->requestStop();
+        held.open();
         finishRun(*m_main);
         QCOMPARE(m_win->runsEnded, 1);
         QCOMPARE(m_main->lastReport().outcome, RunReport::Outcome::Stopped);

@@ -1,4 +1,5 @@
 // The real window, offscreen: its controls, the language switch, a Run and the run guard.
+#include "fakewindow.h"
 #include "ui/browse.h"
 #include "ui/lineview.h"
 #include "ui/principal.h"
@@ -19,8 +20,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -568,16 +571,29 @@ private slots:
         QVERIFY(std::is_sorted(seen.cbegin(), seen.cend()));
         QVERIFY(!stop->isEnabled());
 
-        // Stop once the first cards are shown: the window stays live during the run.
+        // Stop once the first cards are shown: the window stays live during the run. The run is
+        // held where it hands over its second batch with a counter, until Stop was pressed.
         const QString out2 = outDir("stop-out");
         const QString big = writeCards(m_dir.filePath(QStringLiteral("progress-big.vcf")), 50000);
         prepareSplit(w, big, out2);
-        const QString before = w.compteur();
+        w.clearCompteur();
+        auto arrived = std::make_shared<QSemaphore>();
+        auto gate = std::make_shared<QSemaphore>();
+        auto counted = std::make_shared<int>(0); // read on the worker thread only
+        w.principal().runHooks.beforeBatch = [arrived, gate, counted](const ShownBatch& batch) {
+            if (batch.compteur && ++*counted == 2) {
+                arrived->release();
+                gate->acquire();
+            }
+        };
+        const auto opened = qScopeGuard([gate] { gate->release(); });
         QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("B_go")), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor(
-            [&] { return (!w.compteur().isEmpty() && w.compteur() != before) || !w.principal().isRunning(); }, 60000));
+        QVERIFY(arrived->tryAcquire(1, 120000));
+        QVERIFY(QTest::qWaitFor([&] { return !w.compteur().isEmpty(); }, 120000));
+        QVERIFY(w.principal().isRunning());
         QVERIFY(stop->isEnabled());
         QTest::mouseClick(stop, Qt::LeftButton);
+        gate->release();
         QVERIFY(runEnded(w));
         QCOMPARE(w.principal().lastReport().outcome, RunReport::Outcome::Stopped);
         QVERIFY(w.isVisible());

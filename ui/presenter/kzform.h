@@ -7,14 +7,13 @@
 #include "kzmain/run.h"
 #include "kzmain/runoptions.h"
 #include "ui/presenter/controls.h"
+#include "ui/presenter/runthread.h"
 
 #include <QLocale>
 #include <QString>
 #include <exception>
 #include <memory>
 #include <optional>
-
-class RunThread;
 
 class TF_Principal {
 public:
@@ -41,6 +40,8 @@ public:
     // The system's locale: a start whose settings name no language speaks French when its
     // language is French, English otherwise. Tests give another.
     QLocale systemLocale = QLocale::system();
+    // Calls on the runs' worker thread, for tests (see RunHooks).
+    RunHooks runHooks;
 
     // The Run: copies the path fields from their edit boxes, makes the run's options from the
     // controls once (they stay frozen while it runs), makes the run's checks and, for the merge

@@ -65,7 +65,7 @@ void TF_Principal::B_goClick() {
     auto ended = [this](const RunReport& report, std::exception_ptr error) { endRun(report, error); };
     std::unique_ptr<Run> run;
     try {
-        m_thread = std::make_unique<RunThread>(m_win, ended);
+        m_thread = std::make_unique<RunThread>(m_win, ended, runHooks);
         run = std::make_unique<Run>(runOptions(), m_thread->sink());
         if (!prepareRun(*run)) {
             // A failed check, or no output file chosen.

@@ -105,9 +105,12 @@ void BatchingSink::flush() {
     m_post(std::move(full));
 }
 
-RunThread::RunThread(RunSink& shown, std::function<void(const RunReport&, std::exception_ptr)> ended)
-    : m_shown(shown), m_ended(std::move(ended)),
+RunThread::RunThread(RunSink& shown, std::function<void(const RunReport&, std::exception_ptr)> ended,
+                     RunHooks hooks)
+    : m_shown(shown), m_ended(std::move(ended)), m_hooks(std::move(hooks)),
       m_sink(shown.showsProgress(), [this](std::shared_ptr<ShownBatch> batch) {
+          if (m_hooks.beforeBatch)
+              m_hooks.beforeBatch(*batch);
           const std::lock_guard<std::mutex> lock(m_mutex);
           m_waiting.push_back(std::move(batch));
       }) {
@@ -141,6 +144,8 @@ void RunThread::wait() {
 // The worker thread's body: nothing leaves it; what escaped the run is handed over with its report.
 void RunThread::work() {
     try {
+        if (m_hooks.beforeWork)
+            m_hooks.beforeWork();
         m_report = m_run->exec();
     } catch (...) {
         m_error = std::current_exception();

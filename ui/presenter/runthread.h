@@ -70,13 +70,20 @@ private:
     unsigned m_calls = 0;
 };
 
+// Calls made on the worker thread, for tests: one holds the run in them so that a stop or a close
+// lands at a known point. Empty ones are not called.
+struct RunHooks {
+    std::function<void()> beforeWork;                   // before the run's work begins
+    std::function<void(const ShownBatch&)> beforeBatch; // before a batch goes to the window's thread
+};
+
 class RunThread : public QObject {
     Q_OBJECT
 
 public:
     // `shown` shows the batches, on this object's thread; `ended` is called there once the run
     // has ended and all it showed was shown, with its report and what escaped it (or null).
-    RunThread(RunSink& shown, std::function<void(const RunReport&, std::exception_ptr)> ended);
+    RunThread(RunSink& shown, std::function<void(const RunReport&, std::exception_ptr)> ended, RunHooks hooks = {});
     // A run still under way is stopped (as for a closing window) and waited for.
     ~RunThread() override;
 
@@ -101,6 +108,7 @@ private:
 
     RunSink& m_shown;
     std::function<void(const RunReport&, std::exception_ptr)> m_ended;
+    const RunHooks m_hooks;
     BatchingSink m_sink;
     std::unique_ptr<Run> m_run;
     std::thread m_thread;
