@@ -19,7 +19,7 @@ public:
     struct Box {
         QString text;
         MsgKind kind;
-        bool question; // the overwrite question (Yes/No/Cancel), not an OK box
+        bool question; // a question (Yes/No, or Yes/No/Cancel), not an OK box
     };
     struct SaveRequest {
         QString initialDir, initialName, filter, defaultSuffix;
@@ -98,6 +98,10 @@ public:
     MsgResult askOverwrite(const QString&, const QString& question) override {
         boxes.append({question, MsgKind::Warning, true});
         return boxAnswers.isEmpty() ? MsgResult::Cancel : boxAnswers.dequeue();
+    }
+    MsgResult askYesNo(const QString& question) override {
+        boxes.append({question, MsgKind::Warning, true});
+        return boxAnswers.isEmpty() ? MsgResult::No : boxAnswers.dequeue();
     }
     std::optional<QString> saveDialog(const QString& initialDir, const QString& initialName,
                                       const QString& filter, const QString& defaultSuffix) override {

@@ -75,6 +75,28 @@ template <typename T> void answerNextDialog(QObject* owner, std::function<void(T
     timer->start(10);
 }
 
+// Answers every message box as it opens: a question with the next of `answers` (No once they
+// are spent), a box with OK; the texts of the boxes are kept in order.
+class BoxAnswerer : public QObject {
+public:
+    explicit BoxAnswerer(QList<QMessageBox::StandardButton> answers) : m_answers(std::move(answers)) {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            texts << box->text();
+            QAbstractButton* ok = box->button(QMessageBox::Ok);
+            ok ? ok->click() : box->button(m_answers.isEmpty() ? QMessageBox::No : m_answers.takeFirst())->click();
+        });
+        m_timer.start(10);
+    }
+    QStringList texts;
+
+private:
+    QList<QMessageBox::StandardButton> m_answers;
+    QTimer m_timer;
+};
+
 } // namespace
 
 class TestWindow : public QObject {
@@ -355,26 +377,47 @@ private slots:
         QCOMPARE(vcfCount(out), 3000);
     }
 
-    void closingDuringARunStopsItAndSaves() {
+    // Closing the window during a run asks first. Yes: the run stops, then the window closes
+    // and saves. No: the run goes on to its end and the window stays. The run is held before
+    // its work until the question is answered.
+    void closingDuringARunAsksFirst_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Yes: stop and close") << true;
+        QTest::newRow("No: the run goes on") << false;
+    }
+    void closingDuringARunAsksFirst() {
+        QFETCH(bool, yes);
         const QString input = writeCards(m_dir.filePath(QStringLiteral("long.vcf")), 2000);
-        const QString out = outDir("close-out");
+        const QString out = outDir(yes ? "close-yes-out" : "close-no-out");
         const QString config = m_dir.filePath(QStringLiteral("Corvanta/Config.txt"));
         F_Principal w;
         QVERIFY(startFrench(w));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         prepareSplit(w, input, out);
-        // The close arrives as an event while the run is under way: the run stops, then the
-        // window closes.
-        QTimer::singleShot(0, &w, &QWidget::close);
+        HeldRun held(w.principal());
         QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("B_go")), Qt::LeftButton);
         QVERIFY(w.principal().isRunning());
+
+        BoxAnswerer answers({yes ? QMessageBox::Yes : QMessageBox::No});
+        w.close();
+        QCOMPARE(answers.texts, QStringList{QStringLiteral("Une conversion est en cours. L'arrêter et fermer ?")});
+        // Either way the window waits for the run.
         QVERIFY(w.isVisible());
+        QVERIFY(w.principal().isRunning());
+        held.open();
         QVERIFY(runEnded(w));
+        QCOMPARE(answers.texts.size(), 1);
+        if (!yes) {
+            QVERIFY(w.isVisible());
+            QCOMPARE(w.principal().lastReport().outcome, RunReport::Outcome::Done);
+            QCOMPARE(vcfCount(out), 2000);
+            QVERIFY(!QFileInfo::exists(config));
+            return;
+        }
         QVERIFY(!w.isVisible());
         QCOMPARE(w.principal().lastReport().outcome, RunReport::Outcome::Stopped);
-        QVERIFY(!w.principal().isRunning());
-        QVERIFY(vcfCount(out) < 2000);
+        QCOMPARE(vcfCount(out), 0);
         const QString log = w.findChild<LineView*>(QStringLiteral("M_Log"))->toPlainText();
         QVERIFY2(log.endsWith(QStringLiteral("--> Traitement arrêté : la fenêtre se ferme")), qPrintable(log));
         // Settings written once the run had returned, with the paths the run read.

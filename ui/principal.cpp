@@ -472,23 +472,32 @@ void F_Principal::setCaption(Ctrl control, const QString& text) {
 }
 
 void F_Principal::messageBox(const QString& text, MsgKind kind) {
-    showBox(text, kind, false);
+    showBox(text, kind, Buttons::Ok);
 }
 
 MsgResult F_Principal::askOverwrite(const QString&, const QString& question) {
-    return showBox(question, MsgKind::Warning, true);
+    return showBox(question, MsgKind::Warning, Buttons::YesNoCancel);
 }
 
-MsgResult F_Principal::showBox(const QString& text, MsgKind kind, bool question) {
+MsgResult F_Principal::askYesNo(const QString& question) {
+    return showBox(question, MsgKind::Warning, Buttons::YesNo);
+}
+
+MsgResult F_Principal::showBox(const QString& text, MsgKind kind, Buttons buttons) {
     const QMessageBox::Icon icon = kind == MsgKind::Warning       ? QMessageBox::Warning
                                    : kind == MsgKind::Information ? QMessageBox::Information
                                                                   : QMessageBox::Critical;
-    QMessageBox box(icon, QStringLiteral("Corvanta"), text,
-                    question ? (QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) : QMessageBox::Ok,
-                    isVisible() ? this : nullptr);
+    const QMessageBox::StandardButtons shown = buttons == Buttons::YesNoCancel
+                                                   ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
+                                               : buttons == Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No
+                                                                           : QMessageBox::Ok;
+    QMessageBox box(icon, QStringLiteral("Corvanta"), text, shown, isVisible() ? this : nullptr);
     box.setObjectName(QStringLiteral("MessageBox"));
-    if (question)
-        box.setEscapeButton(QMessageBox::Cancel); // closing the box counts as Cancel
+    // Closing a question counts as its last button: Cancel, or No.
+    if (buttons == Buttons::YesNoCancel)
+        box.setEscapeButton(QMessageBox::Cancel);
+    else if (buttons == Buttons::YesNo)
+        box.setEscapeButton(QMessageBox::No);
     switch (box.exec()) {
     case QMessageBox::Yes:
         return MsgResult::Yes;
@@ -497,7 +506,9 @@ MsgResult F_Principal::showBox(const QString& text, MsgKind kind, bool question)
     case QMessageBox::Ok:
         return MsgResult::Ok;
     default:
-        return question ? MsgResult::Cancel : MsgResult::Ok;
+        return buttons == Buttons::YesNoCancel ? MsgResult::Cancel
+               : buttons == Buttons::YesNo     ? MsgResult::No
+                                               : MsgResult::Ok;
     }
 }
 
@@ -664,11 +675,19 @@ void F_Principal::L_SitewebClick() {
 
 void F_Principal::closeEvent(QCloseEvent* event) {
     if (m_p.isRunning()) {
-        // Stop the run at its next line; runEnded closes the window once it has ended.
-        m_p.requestStop(true);
-        m_closeAfterRun = true;
-        event->ignore();
-        return;
+        // Asked once: after Yes the window closes when the run has stopped.
+        if (m_closeAfterRun || askYesNo(Mess(m_p.Langue, Msg::CloseDuringRun)) != MsgResult::Yes) {
+            event->ignore();
+            return;
+        }
+        // Stop the run at its next line; runEnded closes the window once it has ended. A run
+        // that ended while the question was open lets the window close now.
+        if (m_p.isRunning()) {
+            m_p.requestStop(true);
+            m_closeAfterRun = true;
+            event->ignore();
+            return;
+        }
     }
     if (!m_closed) {
         m_closed = true;

@@ -51,6 +51,7 @@ public:
     void setCaption(Ctrl control, const QString& text) override;
     void messageBox(const QString& text, MsgKind kind) override;
     MsgResult askOverwrite(const QString& path, const QString& question) override;
+    MsgResult askYesNo(const QString& question) override;
     std::optional<QString> saveDialog(const QString& initialDir, const QString& initialName, const QString& filter,
                                       const QString& defaultSuffix) override;
     std::optional<QString> openDialog(const QString& initialDir, const QString& initialName,
@@ -113,8 +114,10 @@ private:
     void connectHandlers();
     // Gives the widget its object name and files it as the control `c`.
     void name(QWidget* w, Ctrl c, const char* objectName);
-    // A message box: OK, or Yes/No/Cancel for a question (closing it counts as Cancel).
-    MsgResult showBox(const QString& text, MsgKind kind, bool question);
+    // A message box with OK, or a question with Yes and No, and Cancel for some (closing a
+    // question counts as its last button).
+    enum class Buttons { Ok, YesNo, YesNoCancel };
+    MsgResult showBox(const QString& text, MsgKind kind, Buttons buttons);
     // Runs a handler; an error that leaves it goes to the general error report.
     void guarded(const std::function<void()>& handler);
     void reportError(const QString& message);

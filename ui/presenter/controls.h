@@ -71,6 +71,8 @@ public:
     // The question whether to replace the existing file `path` (its text: `question`): Yes, No
     // (choose another name) or Cancel; closing the box counts as Cancel.
     virtual MsgResult askOverwrite(const QString& path, const QString& question) = 0;
+    // A question with Yes and No: Yes or No; closing the box counts as No.
+    virtual MsgResult askYesNo(const QString& question) = 0;
     // A Run pressed with B_goClick has ended (the main object's lastReport says how), after what
     // it showed and its failed check's box.
     virtual void runEnded() {}
