@@ -244,6 +244,17 @@ private slots:
 
         pressRun(*m_main);
 
+        // The report names the field to put right, by the message's number in the row's name.
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const int no = tag.mid(tag.lastIndexOf(u'(') + 1).chopped(1).toInt();
+        // A missing output folder is offered to be made first; the fake window says No.
+        if (no == 11 && !QFileInfo::exists(path(outdir))) {
+            QVERIFY(!m_win->boxes.isEmpty());
+            const FakeWindow::Box offer = m_win->boxes.takeFirst();
+            QCOMPARE(offer.text, Mess(language, Msg::CreateOutputFolder).arg(path(outdir)));
+            QVERIFY(offer.question);
+            QVERIFY(!QFileInfo::exists(path(outdir)));
+        }
         QCOMPARE(m_win->boxes.size(), 1);
         QCOMPARE(m_win->boxes[0].text, text);
         QCOMPARE(m_win->boxes[0].kind, information ? MsgKind::Information : MsgKind::Warning);
@@ -252,10 +263,7 @@ private slots:
         QVERIFY(m_win->saveRequests.isEmpty());
         QCOMPARE(listing(path(QStringLiteral("out"))), before);
         QCOMPARE(m_main->lastReport().outcome, RunReport::Outcome::CheckFailed);
-        // The report names the field to put right, by the message's number in the row's name.
         using F = RunReport::Field;
-        const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        const int no = tag.mid(tag.lastIndexOf(u'(') + 1).chopped(1).toInt();
         const QHash<int, F> fields{{12, F::InputFile},   {9, F::InputFile},    {11, F::OutputFolder},
                                    {17, F::InputFolder}, {18, F::InputFolder}, {10, F::PhotosFolder},
                                    {21, F::LogosFolder}};

@@ -698,15 +698,58 @@ private slots:
         QCOMPARE(w.findChild<QTabWidget*>(QStringLiteral("PageLog"))->currentIndex(), 1);
         QCOMPARE(w.focusWidget(), w.control(Ctrl::E_RepPhotos));
 
-        // An output folder that is gone: its field, and the page stays.
+        // An output folder that is a file: its field, and the page stays.
         w.findChild<QTabWidget*>(QStringLiteral("PageLog"))->setCurrentIndex(0);
         w.setChecked(Ctrl::C_Photo, false);
         w.principal().C_PhotoClick();
-        w.setEditText(Ctrl::E_RepDest, m_dir.filePath(QStringLiteral("no-out-here")));
+        w.setEditText(Ctrl::E_RepDest, w.editText(Ctrl::E_InputFiles));
         answerNextDialog<QMessageBox>(this, [](QMessageBox* box) { box->accept(); });
         QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("B_go")), Qt::LeftButton);
         QCOMPARE(w.findChild<QTabWidget*>(QStringLiteral("PageLog"))->currentIndex(), 0);
         QCOMPARE(w.focusWidget(), w.control(Ctrl::E_RepDest));
+    }
+
+    // An output folder that does not exist is offered to be made. Yes: it is made with its
+    // parents and the run writes into it; when it cannot be made, that is said and the window
+    // points at the field. No: the usual failed check.
+    void missingOutputFolderIsOffered_data() {
+        QTest::addColumn<QString>("folder"); // under the test's folder
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("refusal"); // the box after the question, if any ("{out}": the folder)
+        QTest::newRow("Yes: made with its parents") << "offer-yes/new/deeper" << true << QString();
+        QTest::newRow("Yes, but a file is in the way")
+            << "offer-file.vcf/new" << true << QStringLiteral("Impossible de créer le répertoire de sortie \"{out}\"");
+        QTest::newRow("No: the folder's check fails")
+            << "offer-no/new" << false << QStringLiteral("Le répertoire de sortie n'existe pas");
+    }
+    void missingOutputFolderIsOffered() {
+        QFETCH(QString, folder);
+        QFETCH(bool, yes);
+        QFETCH(QString, refusal);
+        const QString input = writeCards(m_dir.filePath(QStringLiteral("offer.vcf")), 3);
+        writeCards(m_dir.filePath(QStringLiteral("offer-file.vcf")), 1);
+        const QString out = m_dir.filePath(folder);
+        F_Principal w;
+        QVERIFY(startFrench(w));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        prepareSplit(w, input, out);
+        BoxAnswerer answers({yes ? QMessageBox::Yes : QMessageBox::No});
+        QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("B_go")), Qt::LeftButton);
+        QVERIFY(runEnded(w));
+        QStringList texts{QStringLiteral("Le répertoire de sortie \"%1\" n'existe pas. Le créer ?").arg(out)};
+        if (!refusal.isEmpty())
+            texts << refusal.replace(QLatin1String("{out}"), out);
+        QCOMPARE(answers.texts, texts);
+        if (refusal.isEmpty()) {
+            QCOMPARE(w.principal().lastReport().outcome, RunReport::Outcome::Done);
+            QCOMPARE(vcfCount(out), 3);
+            return;
+        }
+        QCOMPARE(w.principal().lastReport().outcome, RunReport::Outcome::CheckFailed);
+        QVERIFY(!QFileInfo(out).isDir());
+        QCOMPARE(w.focusWidget(), w.control(Ctrl::E_RepDest));
+        QCOMPARE(w.summary(), QString());
     }
 
     // A check that the run makes on its thread (an empty input is found once it is read): its

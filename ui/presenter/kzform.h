@@ -44,8 +44,9 @@ public:
     RunHooks runHooks;
 
     // The Run: copies the path fields from their edit boxes, makes the run's options from the
-    // controls once (they stay frozen while it runs), makes the run's checks and, for the merge
-    // and the phone book, asks for the output file (and whether to replace it). Then the work
+    // controls once (they stay frozen while it runs), makes the run's checks (offering to make a
+    // missing output folder of the contacts or split action) and, for the merge and the phone
+    // book, asks for the output file (and whether to replace it). Then the work
     // starts on a worker thread and this returns; what the run shows reaches the window in
     // batches. When it has ended, a failed check's message box is shown and the window is told
     // (FormWindow::runEnded), also when it ended before any work. A second press while a run is
@@ -93,6 +94,9 @@ private:
     // The folder picker of `field`: on a choice, `folder` and the field take it.
     bool pickFolder(Ctrl field, QString& folder, Msg title);
     // The Run's steps on the window's thread (principal.cpp).
+    // After a failed check, a missing output folder of the contacts or split action: made when
+    // the user says Yes. Nothing when not asked or declined; else whether it could be made.
+    std::optional<bool> offerOutputFolder(const Run& run);
     // The checks and the output file's questions; false when the run ends there.
     bool prepareRun(Run& run);
     // The save dialog and the overwrite question (asked before replacing an existing file;

@@ -67,6 +67,20 @@ void TF_Principal::B_goClick() {
     try {
         m_thread = std::make_unique<RunThread>(m_win, ended, runHooks);
         run = std::make_unique<Run>(runOptions(), m_thread->sink());
+        if (!run->checkFields()) {
+            if (const std::optional<bool> made = offerOutputFolder(*run)) {
+                if (!*made) {
+                    // Told as a failed check of the output folder: its box, then its field.
+                    RunReport report = run->report();
+                    report.checkMessage = Mess(Langue, Msg::CannotCreateOutputFolder).arg(NomRepSortie);
+                    report.checkKind = MsgKind::Warning;
+                    endRun(report, nullptr);
+                    return;
+                }
+                // The checks again, from the start, on a run that has not made them.
+                run = std::make_unique<Run>(runOptions(), m_thread->sink());
+            }
+        }
         if (!prepareRun(*run)) {
             // A failed check, or no output file chosen.
             RunReport report = run->report();
@@ -80,6 +94,18 @@ void TF_Principal::B_goClick() {
         return;
     }
     m_thread->start(std::move(run));
+}
+
+std::optional<bool> TF_Principal::offerOutputFolder(const Run& run) {
+    const RunReport& report = run.report();
+    const Action action = run.options().action;
+    if (report.outcome != RunReport::Outcome::CheckFailed || report.checkField != RunReport::Field::OutputFolder ||
+        (action != Action::Contacts && action != Action::Split) || NomRepSortie.isEmpty() ||
+        QFileInfo::exists(NomRepSortie))
+        return std::nullopt;
+    if (m_win.askYesNo(Mess(Langue, Msg::CreateOutputFolder).arg(NomRepSortie)) != MsgResult::Yes)
+        return std::nullopt;
+    return QDir().mkpath(NomRepSortie) && QFileInfo(NomRepSortie).isDir();
 }
 
 bool TF_Principal::prepareRun(Run& run) {
