@@ -62,6 +62,8 @@ KZ_DECLARE_ERROR(CardStructureError)
 KZ_DECLARE_ERROR(FileNameError)
 // Memory ran out during the run.
 KZ_DECLARE_ERROR(OutOfMemory)
+// The input holds more cards than the run read.
+KZ_DECLARE_ERROR(CardCountError)
 
 // Any other failure that ended the run.
 class GenericError : public KzError {

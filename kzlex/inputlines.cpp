@@ -128,8 +128,8 @@ bool InputLines::next(QString& line) {
             else
                 m_labels.strip(line);
         }
-        if (m_passes.xsync && m_mayHoldXSync)
-            ElimineXSyncLigne(line);
+        if (m_passes.xsync && m_mayHoldXSync && ElimineXSyncLigne(line))
+            ++m_syncTagsRemoved;
         return true;
     }
     return false;

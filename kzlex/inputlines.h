@@ -35,6 +35,11 @@ public:
     }
     // Whether the input was read through a byte-order mark (its CHARSET parameters say nothing).
     bool readThroughMark() const { return m_text ? m_text->readThroughMark() : m_list->readThroughMark(); }
+    // The cards begun in the lines of a file's text read so far, counted apart from the passes
+    // and what reads the lines (0 over a list).
+    qint64 cardsFound() const { return m_text ? m_text->cardsFound() : 0; }
+    // The X-SYNC parameters that the pass took out so far.
+    qint64 syncTagsRemoved() const { return m_syncTagsRemoved; }
 
 private:
     bool nextRaw(QString& line);
@@ -50,6 +55,7 @@ private:
     LineList* m_list = nullptr;
     qsizetype m_at = 0; // next line of the list
     Passes m_passes;
+    qint64 m_syncTagsRemoved = 0;
     MyPhoneInFilter m_myPhone;
     GoogleLabels m_labels;
 };

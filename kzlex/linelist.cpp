@@ -275,6 +275,31 @@ void decodeChunk(QStringList& lines, const char* b, const char* e, bool asUtf8) 
 
 } // namespace
 
+namespace {
+
+// Joined exports leave a byte-order mark at the start of a later line (U+FEFF decoded, or its
+// three bytes held one character each): it is no text, and is dropped.
+void dropLineMarks(QStringList& lines) {
+    for (QString& l : lines) {
+        if (l.isEmpty() || (l.front() != u'\uFEFF' && l.front() != u'\u00EF'))
+            continue;
+        qsizetype n = 0;
+        for (;;) {
+            const QStringView rest = QStringView(l).sliced(n);
+            if (rest.startsWith(u'\uFEFF'))
+                n += 1;
+            else if (rest.startsWith(u"\u00EF\u00BB\u00BF"))
+                n += 3;
+            else
+                break;
+        }
+        if (n > 0)
+            l.remove(0, n);
+    }
+}
+
+} // namespace
+
 void LineList::loadUtf16(const QString& fileName, QByteArray all, LoadForm form) {
     const bool bigEndian = all.startsWith("\xFE\xFF");
     const QString text = decodeUtf16(fileName, QByteArrayView(all).sliced(2), bigEndian);
@@ -287,6 +312,7 @@ void LineList::loadUtf16(const QString& fileName, QByteArray all, LoadForm form)
         lines = splitText(fileName, text);
         m_encoding = bigEndian ? TextEncoding::Utf16BE : TextEncoding::Utf16LE;
     }
+    dropLineMarks(lines);
     QStringList::swap(lines);
     m_marked = true;
 }
@@ -344,6 +370,7 @@ void LineList::LoadFromFile(const QString& fileName, LoadForm form, const Progre
         eof = file.readBlock(buf);
     }
 
+    dropLineMarks(lines);
     QStringList::swap(lines);
     m_encoding = asUtf8 ? TextEncoding::Utf8 : TextEncoding::Ansi;
     m_marked = marked;
@@ -502,6 +529,7 @@ void InputText::take(const QString& fileName, QByteArray bytes, bool nulFree) {
     if (const char* nul = nulFree ? e : findChar(b, e, '\0'); nul < e)
         throwNul(fileName, lineNumberAt(b, nul));
     m_bytes = std::move(bytes);
+    m_cards.reset();
     m_begin = start;
     m_next = start;
     m_cut = m_bytes.size();
@@ -509,6 +537,7 @@ void InputText::take(const QString& fileName, QByteArray bytes, bool nulFree) {
 }
 
 void InputText::rewind() {
+    m_cards.reset();
     if (!m_stream) {
         m_next = m_begin;
         return;
@@ -602,7 +631,9 @@ bool InputText::nextBytes(QByteArrayView& line) {
     const char* start = base + m_next;
     const char* after = end;
     const char* stop = lineEnd(start, end, after);
-    line = QByteArrayView(start, stop - start);
+    // Joined exports leave a byte-order mark before the first line of each later file.
+    line = withoutMarks(QByteArrayView(start, stop - start));
+    m_cards.line(line);
     m_next = after - base;
     if (m_stream)
         ++m_stream->linesTaken;

@@ -1,6 +1,7 @@
 #pragma once
 // An ordered list of UTF-16 lines, read from a file and written to a file in one piece; and an
 // input file held as bytes, its lines decoded one at a time.
+#include "kzlex/cardcount.h"
 #include "kzlex/fileio.h"
 
 #include <QByteArray>
@@ -118,6 +119,9 @@ public:
     void rewind();
     // Whether the file was read through a byte-order mark (UTF-8 or UTF-16).
     bool readThroughMark() const { return m_marked; }
+    // The cards begun in the lines taken since the first (or since rewind()), counted apart from
+    // what reads them.
+    qint64 cardsFound() const { return m_cards.found(); }
 
 private:
     struct Stream;
@@ -138,4 +142,5 @@ private:
     qsizetype m_cut = 0;    // end of the bytes that hold whole lines
     std::unique_ptr<Stream> m_stream; // a file read a block at a time
     qsizetype m_block = kStreamBlock; // the bytes read at a time when streamed
+    CardCount m_cards;
 };

@@ -187,7 +187,8 @@ bool MyPhoneInFilter::take(QString& line, bool more) {
     // The line before ended in a quoted-printable soft line break.
     if (m_blankNext) {
         m_blankNext = false;
-        if (!line.isEmpty() && line.at(0) != u' ')
+        // A card's end line is never made part of the value before it.
+        if (!line.isEmpty() && line.at(0) != u' ' && !QStringView(line).trimmed().startsWith(u"END:VCARD", Qt::CaseInsensitive))
             line.prepend(u' ');
     }
     if (m_photo) {
@@ -253,17 +254,19 @@ void PostTraitementMyPhone(LineList& T) {
     T.swap(out);
 }
 
-void ElimineXSyncLigne(QString& line) {
+bool ElimineXSyncLigne(QString& line) {
     // Look at each semicolon only: a photo line holds none and is scanned once.
     const QStringView v(line);
     qsizetype at = v.indexOf(u';');
     while (at >= 0 && !v.sliced(at + 1).startsWith(u"X-SYNC"))
         at = v.indexOf(u';', at + 1);
     if (at < 0)
-        return;
+        return false;
     qsizetype stop = line.indexOf(QLatin1Char(';'), at + 1);
     if (stop < 0)
         stop = line.indexOf(QLatin1Char(':'), at + 1);
-    if (stop >= 0)
-        line.remove(at, stop - at);
+    if (stop < 0)
+        return false;
+    line.remove(at, stop - at);
+    return true;
 }

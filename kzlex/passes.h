@@ -9,7 +9,7 @@
 
 void PostTraitementMyPhone(LineList& T);
 // Removes the first ";X-SYNC..." parameter of the line.
-void ElimineXSyncLigne(QString& line);
+bool ElimineXSyncLigne(QString& line);
 
 
 // Google's label groups ("item1." of "item1.X-ABLabel:Work"). Their prefixes are collected from

@@ -157,6 +157,78 @@ inline bool finitParEgal(QByteArrayView ligne) {
     return !l.isEmpty() && l.back() == '=';
 }
 
+// Whether the line begins with a blank or a tab: inside a card whose BEGIN:VCARD starts its line,
+// such a line continues the line before it (vCard folding). It is never tested on its own: it
+// goes with the line it continues, copied after it or left out with it.
+template <typename View> bool commenceParBlanc(const View& ligne) {
+    return !ligne.isEmpty() && (ligne[0] == ' ' || ligne[0] == '\t');
+}
+
+// Copied lines are right-trimmed, but a line that the next line continues keeps its blanks: "NOTE:one
+// two " + " three" reads "one two three". Trimming is done as a line is copied; when the next line
+// turns out to continue it, the blanks it lost are given back. Lines go to bytes (each ended by
+// CR LF, one byte per character) or to a list.
+class Pliage {
+public:
+    // A line of the card was copied less its trailing blanks `blancs` (and not copied at all when
+    // nothing else was left: `vide`).
+    void copiee(bool vide, QStringView blancs) {
+        m_blancs.resize(blancs.size());
+        for (qsizetype i = 0; i < blancs.size(); ++i)
+            m_blancs[i] = char(blancs[i].unicode());
+        m_entiere = vide;
+        m_copiee = true;
+    }
+    // The same for a line copied from its bytes as read.
+    void copiee(QByteArrayView brute) {
+        const QByteArrayView garde = sansBlancsFinaux(brute);
+        m_blancs = brute.sliced(garde.size()).toByteArray();
+        m_entiere = garde.isEmpty();
+        m_copiee = true;
+    }
+    // A line of the card was left out: the lines that continue it go with it.
+    void laissee() {
+        m_copiee = false;
+        m_blancs.clear();
+    }
+    // A new card: nothing to continue yet.
+    void nouvelleCarte() { laissee(); }
+    // Whether the last line was copied (a line that continues it is then copied too).
+    bool derniereCopiee() const { return m_copiee; }
+    // The next line continues the last one copied: its trailing blanks are given back.
+    void rendre(QByteArray& sortie) {
+        if (m_blancs.isEmpty())
+            return;
+        if (!m_entiere)
+            sortie.chop(2);
+        LineList::appendEncodedLine(sortie, m_blancs);
+        m_blancs.clear();
+    }
+    void rendre(QStringList& sortie) {
+        if (m_blancs.isEmpty())
+            return;
+        const QString blancs = QString::fromLatin1(m_blancs);
+        if (m_entiere || sortie.isEmpty())
+            sortie.append(blancs);
+        else
+            sortie.last() += blancs;
+        m_blancs.clear();
+    }
+
+private:
+    QByteArray m_blancs;   // the blanks trimmed off the last line copied
+    bool m_entiere = false; // that line was blanks only, and was not copied
+    bool m_copiee = false;
+};
+
+// The trailing blanks of `ligne` that the lexer trims: kept aside before it does, for Pliage.
+inline QStringView blancsFinaux(QStringView ligne) {
+    qsizetype n = ligne.size();
+    while (n > 0 && ligne[n - 1].unicode() <= 0x20)
+        --n;
+    return ligne.sliced(n);
+}
+
 // A counter figure with leading zeros to at least five digits.
 inline QString Zeros5(quint64 n) {
     QString s = QString::number(n);

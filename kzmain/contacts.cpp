@@ -136,6 +136,8 @@ void ContactConversion::run(InputLines& TSLin) {
     writer.finish();
     if (!carteVue)
         P.LogError(NoCardError(O.NomFichierEntree));
+    P.counts().cardsFound = TSLin.cardsFound();
+    P.counts().syncTagsLeftOut = TSLin.syncTagsRemoved();
     P.finConversion();
 }
 
@@ -197,6 +199,8 @@ void ContactConversion::viderCarte() {
         item.B = false;
     }
     NomPrenom.clear();
+    MonFN = QString();
+    nomDonne = false;
     MonOrganisation.clear();
     BPhotoUser = false;
     BPhotoLogo = false;
@@ -228,6 +232,7 @@ void ContactConversion::debutCarte() {
     }
     // Whatever lines outside a card left behind belongs to no card.
     viderCarte();
+    ++P.counts().cardsBegun;
     carteOuverte = true;
     carteVue = true;
     ligneDebutCarte = ligneCourante;
@@ -306,6 +311,7 @@ void ContactConversion::finCarte() {
         return; // an end line with no open card writes nothing
     carteOuverte = false;
 
+    nomDepuisFN();
     RecherchePhoto(O.photos, P.photos(), NomPrenom, BPhotoUser, QStringLiteral("PHOTO"));
     RecherchePhoto(O.logos, P.logos(), MonOrganisation, BPhotoLogo, QStringLiteral("LOGO"));
     ConvertContactFin();

@@ -48,6 +48,8 @@ private:
     // Property handlers and pictures (contacts_properties.cpp)
     void TraiteNom();
     void TraiteFN();
+    // A card whose N gave neither family nor given name is named by its FN.
+    void nomDepuisFN();
     void TraiteTel();
     void TraiteAdr();
     void TraiteEmail();
@@ -107,6 +109,9 @@ private:
     int INDENT = 0;
     qint64 NoEnr = 0;
     QString NomPrenom;
+    QString MonFN;              // the card's first FN value, as read
+    bool nomDonne = false;      // an N line gave a family or given name
+    qsizetype posNomFormate = 0; // where a formatted name goes in the N entry that has none
     QString MonOrganisation;
     bool BPhotoUser = false;
     bool BPhotoLogo = false;

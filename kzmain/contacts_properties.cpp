@@ -140,6 +140,7 @@ bool valeurApresDeuxPoints(QString& ligne, QString& valeur) {
 
 void ContactConversion::logSyntaxe(Msg msg) {
     win.appendLog(Mess(O.language, msg, {QString::number(NoEnr + 1)}) + ReDecodeUtf8(LEX.BUFFER));
+    ++P.counts().syntaxErrors;
 }
 
 bool ContactConversion::lireParametres(QString& S) {
@@ -187,6 +188,8 @@ void ContactConversion::TraiteNom() {
     ajouteItem(ItemNom, INDENT + 3, {u"<c:Name c:ElementID=\"", nouvelId(), u"\">"});
     if (!MonTitre.isEmpty())
         ajouteValeur(ItemNom, d, {u"<c:Prefix>"}, MonTitre, {u"</c:Prefix>"});
+    nomDonne = nomDonne || !MonNom.isEmpty() || !MonPrenom.isEmpty();
+    posNomFormate = ListeItems[ItemNom].L.size();
     if (!MonPrenom.isEmpty() && !MonNom.isEmpty())
         ajouteValeur(ItemNom, d, {u"<c:FormattedName>"},
                      // A given name that ends in a lone backslash keeps it, as its own element does.
@@ -204,14 +207,37 @@ void ContactConversion::TraiteNom() {
 }
 
 void ContactConversion::TraiteFN() {
-    // The formatted name only names the file, and only when N gave no name.
-    if (!NomPrenom.isEmpty())
-        return;
     const qsizetype deuxPoints = LEX.BUFFER.indexOf(QLatin1Char(':'));
     if (deuxPoints < 0)
         return;
     LEX.INDEX = deuxPoints + 1;
+    // The first FN names the contact when N gives no name (vCard 4.0 makes N optional).
+    if (MonFN.isNull())
+        MonFN = LEX.BUFFER.sliced(deuxPoints + 1);
+    // The file is named by it only when N gave no name.
+    if (!NomPrenom.isEmpty())
+        return;
     NomPrenom = NettoieNom(IDENTSEP(LEX, QChar(0)));
+}
+
+void ContactConversion::nomDepuisFN() {
+    if (nomDonne || MonFN.isEmpty())
+        return;
+    TListeItems& item = ListeItems[ItemNom];
+    const int d = INDENT + 6;
+    if (!item.B) {
+        item.B = true;
+        ajouteItem(ItemNom, INDENT + 3, {u"<c:Name c:ElementID=\"", nouvelId(), u"\">"});
+        ajouteValeur(ItemNom, d, {u"<c:FormattedName>"}, MonFN, {u"</c:FormattedName>"});
+        ajouteItem(ItemNom, INDENT + 3, u"</c:Name>");
+        return;
+    }
+    // N made an entry without family or given name: the formatted name goes where it would stand.
+    const qsizetype fin = item.L.size();
+    ajouteValeur(ItemNom, d, {u"<c:FormattedName>"}, MonFN, {u"</c:FormattedName>"});
+    const QString ligne = item.L.sliced(fin);
+    item.L.truncate(fin);
+    item.L.insert(posNomFormate, ligne);
 }
 
 void ContactConversion::TraiteTel() {

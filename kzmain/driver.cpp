@@ -127,7 +127,7 @@ bool Run::check(bool ok, const QString& message, RunReport::Field field, MsgKind
 
 // A stop is no error: one line says so, and the run's report says it stopped.
 void Run::LogStop(const RunStopped& e) {
-    m_win.appendLog(QStringLiteral("--> ") + e.message(O.language));
+    m_win.appendLogNotice(QStringLiteral("--> ") + e.message(O.language));
     m_report.outcome = RunReport::Outcome::Stopped;
 }
 
@@ -160,9 +160,9 @@ bool Run::checkNonVide(bool nonVide) {
 void Run::debutTravail() {
     ClearOutputs();
     if (m_sansPhotos)
-        m_win.appendLog(Mess(O.language, Msg::NoPhotosFolder));
+        m_win.appendLogNotice(Mess(O.language, Msg::NoPhotosFolder));
     if (m_sansLogos)
-        m_win.appendLog(Mess(O.language, Msg::NoLogosFolder));
+        m_win.appendLogNotice(Mess(O.language, Msg::NoLogosFolder));
 }
 
 QString Run::compte(qint64 n, Msg one, Msg many) const {
@@ -341,10 +341,19 @@ void Run::RunPhoneBook() {
     // over the phone book it was read from: that would lose the cards not reached.
     if (TSLOut.isEmpty() || m_report.outcome == RunReport::Outcome::Stopped)
         return;
-    if (m_report.outcome == RunReport::Outcome::Error && memeFichier(*sortie, O.NomFichierEntree)) {
-        m_win.appendLog(Mess(O.language, Msg::PhoneBookKept).arg(*sortie));
+    const bool enPlace = memeFichier(*sortie, O.NomFichierEntree);
+    if (m_report.outcome == RunReport::Outcome::Error && enPlace) {
+        m_win.appendLogNotice(Mess(O.language, Msg::PhoneBookKept).arg(*sortie));
         return;
     }
+    // The phone book replaced in place keeps its version before the run beside it, one
+    // generation: a book that cannot be kept so is not replaced.
+    if (enPlace && !guarded([&] {
+            const QString copie = *sortie + QStringLiteral(".bak");
+            WriteFileAtomic(copie, ReadWholeFile(*sortie, O.files), WriteTarget::RunNamed, O.files);
+            m_win.appendLogNotice(Mess(O.language, Msg::PhoneBookBackup).arg(copie));
+        }))
+        return;
     WriteOutput(TSLOut, *sortie, false);
 }
 
@@ -376,26 +385,14 @@ void Run::RunMerge() {
     const bool parFichier = !O.myPhoneOut;
     QByteArray fusion;
     const bool read = guarded([&] {
-        quint64 NoEnr = 0;
         // The next files are read on another thread while this one merges.
         ReadAhead files(entries, Threading::Own, O.files);
         for (qsizetype k = 0; k < entries.size(); ++k) {
             InputText TSLIn = files.next();
-            const qsizetype avant = TSLOut.size();
             TraitementMVCFToSVCF(TSLIn, TSLOut, parFichier ? &fusion : nullptr);
-            if (parFichier) {
-                TSLOut.appendBytes(fusion, avant, TSLOut.size());
-                for (qsizetype i = avant; i < TSLOut.size(); ++i)
-                    TSLOut[i] = QString();
-            }
-            ++NoEnr;
-            m_report.cards = qint64(NoEnr);
-            montrerCompteur(qint64(NoEnr));
-            avancer(qint64(NoEnr));
+            avancer(k + 1);
         }
-        const QString done = Mess(O.language, Msg::ConversionDone);
-        m_win.appendMemo(done);
-        m_win.appendLog(done);
+        finConversion();
     });
     finAvancement();
     if (read)
@@ -444,7 +441,22 @@ QDateTime Run::DateCreation() const {
 }
 
 void Run::finConversion() {
+    if (m_report.cardsMissing()) {
+        const QString& input = O.action == Action::Merge ? O.NomRepEntree : O.NomFichierEntree;
+        LogError(CardCountError(Msg::CardsNotRead, input, m_report.cardsFound, m_report.cardsBegun));
+    }
     const QString fin = Mess(O.language, Msg::ConversionDone);
     m_win.appendMemo(fin);
-    m_win.appendLog(fin);
+    m_win.appendLogNotice(fin);
+    if (const QString omis = LeftOut(m_report, O.language); !omis.isEmpty())
+        m_win.appendLogNotice(Mess(O.language, Msg::LeftOutLog).arg(omis));
+}
+
+QString LeftOut(const RunReport& report, Language language) {
+    QStringList parts;
+    if (report.xLinesLeftOut > 0)
+        parts.append(Compte(language, report.xLinesLeftOut, Msg::XLine, Msg::XLines));
+    if (report.syncTagsLeftOut > 0)
+        parts.append(Compte(language, report.syncTagsLeftOut, Msg::SyncTag, Msg::SyncTags));
+    return parts.join(QStringLiteral(", "));
 }

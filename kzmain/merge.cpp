@@ -1,76 +1,150 @@
-// Merging: the first card of one VCF file is appended to the merged list, with a photo and a
+// Merging: every card of one VCF file is appended to the merged list, each with a photo and a
 // company logo from the photos and logos folders. The driver calls this once per file.
 #include "kzmain/cardscan.h"
 
 namespace {
 
-// A folded continuation line, as the loop below tests it on the decoded, trimmed line: one
-// byte is one character, and the trimmed characters are bytes below 0x21.
-bool estSuite(QByteArrayView ligne) {
-    const QByteArrayView l = sansBlancsFinaux(ligne);
-    return l.size() >= 2 && l[0] == ' ';
-}
+// Where the reading of one file stands.
+enum class Phase {
+    Avant, // before its first BEGIN:VCARD: the lines are copied as the first card's
+    Dans,  // inside a card
+    Apres, // after a card's end: the lines up to the next BEGIN:VCARD are left out
+};
 
-// The first card of one input file, merged.
+// Every card of one input file, merged.
 class MergeConversion {
 public:
     MergeConversion(Run& run, InputLines& lignes, LineList& sortie, QByteArray* encodees)
         : P(run), O(run.options()), TSLin(lignes), TSLOut(sortie), encodees(encodees), noms(!lignes.readThroughMark()) {
+        // A folded line at the very start of a file is copied: there is no line to leave out.
+        pli.copiee(false, {});
     }
 
     void run() {
-        // Only the first card is read: the rest of the file is never decoded.
-        while (!Fin && lireLigne()) {
-            const QString& ligne = LEX.BUFFER;
-            // A folded continuation line is copied as it stands, never read as a property.
-            if (ligne.size() >= 2 && ligne.at(0) == u' ') {
-                garder(ligne);
-            } else if (LigneFinCarte(LEX)) {
-                finCarte();
-                Fin = true;
-            } else {
-                traiterPropriete();
+        while (lireLigne()) {
+            // A folded line goes with the line it continues, never tested on its own.
+            if (suitePliee) {
+                continuer(LEX.BUFFER.isEmpty(), queue);
+                continue;
             }
+            if (phase == Phase::Apres) {
+                if (LigneDebutCarte(LEX))
+                    debutCarte();
+                continue;
+            }
+            if (LigneFinCarte(LEX)) {
+                finCarte();
+                continue;
+            }
+            if (phase == Phase::Avant) {
+                if (LigneDebutCarte(LEX)) {
+                    debutCarte();
+                    continue;
+                }
+                DEBUTANALYSE(LEX); // the properties are tested from the line's start
+            }
+            traiterPropriete();
         }
-        // A file without END:VCARD (or an empty one) is closed all the same, without pictures.
-        if (!Fin)
+        // A file whose last card has no END:VCARD (or an empty one) is closed all the same,
+        // without pictures.
+        if (phase != Phase::Apres) {
             TSLOut.append(QStringLiteral("END:VCARD"));
+            if (encodees)
+                encodeListe();
+            ++P.counts().cards;
+            P.montrerCompteur(P.counts().cards);
+        }
+        P.counts().cardsFound += TSLin.cardsFound();
+        P.counts().syncTagsLeftOut += TSLin.syncTagsRemoved();
     }
 
 private:
     // The next line that needs the lexer into LEX (scan begun); false after the last. A folded
-    // continuation line (photo data, mostly), or a line that no pass changes, that no soft line
-    // break may continue and whose first word is none of those looked at (END, N, ORG, PHOTO,
-    // LOGO, X), is copied as the bytes it was read from, without being decoded and encoded
-    // again: the same bytes. So is a vendor line, or it is dropped, as the option says. An
-    // empty line is dropped.
+    // line, or a line that no pass changes, that no soft line break may continue and whose first
+    // word is none of those looked at (BEGIN before a card or after one; END, N, ORG, PHOTO, LOGO,
+    // X in a card), is copied as the bytes it was read from, without being decoded and encoded
+    // again: the same bytes. So is a vendor line, or it is dropped, as the option says. An empty
+    // line is dropped, and so is every line after a card up to the next one.
     bool lireLigne() {
         for (;;) {
             const QByteArrayView* brut = encodees ? TSLin.peekPlain() : nullptr;
-            bool copier = false;
-            if (brut && estSuite(*brut)) {
-                copier = true;
-            } else if (brut && !finitParEgal(*brut)) {
-                const bool autre = !premierMotParmi(*brut, {"END", "N", "ORG", "PHOTO", "LOGO", "X"});
-                if (!autre && !PropertyLine::isVendorLine(*brut))
-                    brut = nullptr;
-                copier = autre || !O.dropX;
-            } else {
-                brut = nullptr;
-            }
-            if (brut) {
+            if (brut && phase != Phase::Apres && plie && commenceParBlanc(*brut)) {
                 P.VerifierArret();
                 TSLin.skip();
-                if (const QByteArrayView garde = sansBlancsFinaux(*brut); copier && !garde.isEmpty())
-                    LineList::appendEncodedLine(*encodees, garde);
+                if (pli.derniereCopiee()) {
+                    pli.rendre(*encodees);
+                    if (const QByteArrayView garde = sansBlancsFinaux(*brut); !garde.isEmpty())
+                        LineList::appendEncodedLine(*encodees, garde);
+                    pli.copiee(*brut);
+                }
                 continue;
+            }
+            if (brut && phase == Phase::Apres) {
+                if (!premierMotParmi(*brut, {"BEGIN"})) {
+                    P.VerifierArret();
+                    TSLin.skip();
+                    continue;
+                }
+            } else if (brut && !finitParEgal(*brut)) {
+                const bool autre =
+                    phase == Phase::Avant
+                        ? !premierMotParmi(*brut, {"BEGIN", "END", "N", "ORG", "PHOTO", "LOGO", "X"})
+                        : !premierMotParmi(*brut, {"END", "N", "ORG", "PHOTO", "LOGO", "X"});
+                if (autre || PropertyLine::isVendorLine(*brut)) {
+                    P.VerifierArret();
+                    TSLin.skip();
+                    if (!brut->isEmpty()) {
+                        if (autre || !O.dropX) {
+                            if (const QByteArrayView garde = sansBlancsFinaux(*brut); !garde.isEmpty())
+                                LineList::appendEncodedLine(*encodees, garde);
+                            pli.copiee(*brut);
+                        } else {
+                            ++P.counts().xLinesLeftOut;
+                            pli.laissee();
+                        }
+                    }
+                    continue;
+                }
             }
             if (!TSLin.next(LEX.BUFFER))
                 return false;
             P.VerifierArret();
+            suitePliee = phase != Phase::Apres && plie && commenceParBlanc(LEX.BUFFER);
+            queue = blancsFinaux(LEX.BUFFER).toString();
             DEBUTANALYSE(LEX);
             return true;
         }
+    }
+
+    // A folded line: copied after the line it continues, or left out with it.
+    void continuer(bool vide, QStringView blancs) {
+        if (!pli.derniereCopiee())
+            return;
+        rendreBlancs();
+        if (!vide)
+            garder(LEX.BUFFER);
+        pli.copiee(vide, blancs);
+    }
+
+    void rendreBlancs() {
+        if (encodees)
+            pli.rendre(*encodees);
+        else
+            pli.rendre(TSLOut);
+    }
+
+    // A card's BEGIN:VCARD line: its values start afresh.
+    void debutCarte() {
+        NomPrenom.clear();
+        MonOrganisation.clear();
+        PhotoUser = false;
+        PhotoLogo = false;
+        ++P.counts().cardsBegun;
+        phase = Phase::Dans;
+        plie = !commenceParBlanc(LEX.BUFFER);
+        garder(LEX.BUFFER);
+        pli.nouvelleCarte();
+        pli.copiee(false, queue);
     }
 
     // A line of the card: names, pictures and vendor lines are looked at; the line is kept (a
@@ -96,22 +170,36 @@ private:
                 garde = false;
             noms.suitesDouces(ligne, TSLin);
         }
-        if (!garde)
+        if (!garde) {
+            ++P.counts().xLinesLeftOut;
+            pli.laissee();
+            return;
+        }
+        // An empty line changes nothing: a folded line after it still continues the line before.
+        if (ligne.isEmpty() && noms.suites().isEmpty())
             return;
         if (!ligne.isEmpty())
             garder(ligne);
-        for (const QString& suite : noms.suites())
-            if (const QStringView l = sansBlancsFinaux(suite); !l.isEmpty())
-                garder(l.toString());
+        pli.copiee(ligne.isEmpty(), queue);
+        // The lines that a soft line break or a fold joined to it; an empty one that a soft line
+        // break took is kept, or the next property would become part of the value.
+        for (const QString& suite : noms.suites()) {
+            const QStringView l = sansBlancsFinaux(suite);
+            if (commenceParBlanc(suite))
+                rendreBlancs();
+            if (!l.isEmpty() || !commenceParBlanc(suite))
+                garder(l);
+            pli.copiee(l.isEmpty() && commenceParBlanc(suite), blancsFinaux(suite));
+        }
     }
 
     // A kept line goes to the encoded text when there is one (the next line then reuses its
     // storage), otherwise to the list; pictures and the end line always go to the list.
-    void garder(const QString& ligne) {
+    void garder(QStringView ligne) {
         if (encodees)
             LineList::appendAnsiLine(*encodees, ligne);
         else
-            TSLOut.append(ligne);
+            TSLOut.append(ligne.toString());
     }
 
     void finCarte() {
@@ -131,8 +219,27 @@ private:
             AjouterImage(P, P.logos(), MonOrganisation + QStringLiteral(".jpg"), TeteLogo(), TSLOut, Photo);
         }
         TSLOut.append(QStringLiteral("END:VCARD"));
+        // The card's pictures and end line follow its kept lines in the merged text.
+        if (encodees)
+            encodeListe();
+        ++P.counts().cards;
+        P.montrerCompteur(P.counts().cards);
+        phase = Phase::Apres;
     }
 
+    // The list's lines since the last card go to the encoded text, and are let go.
+    void encodeListe() {
+        TSLOut.appendBytes(*encodees, debutListe, TSLOut.size());
+        for (qsizetype i = debutListe; i < TSLOut.size(); ++i)
+            TSLOut[i] = QString();
+        debutListe = TSLOut.size();
+    }
+
+public:
+    // Where this file's lines begin in the list.
+    qsizetype debutListe = 0;
+
+private:
     Run& P;
     const RunOptions& O;
     LECTYPE LEX; // the lexer record, reused line by line
@@ -140,17 +247,23 @@ private:
     LineList& TSLOut;
     QByteArray* encodees;
     LecteurNoms noms;
+    Phase phase = Phase::Avant;
+    bool plie = true; // blank-led lines continue the line before (not in a card whose BEGIN:VCARD does not start its line)
+    Pliage pli;
+    bool suitePliee = false;
+    QString queue;
     QString NomPrenom;
     QString MonOrganisation;
     QByteArray Photo;
     bool PhotoUser = false;
     bool PhotoLogo = false;
-    bool Fin = false;
 };
 
 } // namespace
 
 void Run::TraitementMVCFToSVCF(InputText& texte, LineList& TSLOut, QByteArray* encodees) {
     InputLines lignes(texte, inputPasses(false, false));
-    MergeConversion(*this, lignes, TSLOut, encodees).run();
+    MergeConversion conversion(*this, lignes, TSLOut, encodees);
+    conversion.debutListe = TSLOut.size();
+    conversion.run();
 }

@@ -81,9 +81,19 @@ public:
             P.counts().cards = qint64(NbVcards);
             P.counts().picturesCopied = qint64(NbPhotos);
         });
+        // The cards of the book, counted apart from the reading below.
+        CardCount cartes;
+        for (const QString& ligne : TSLin)
+            cartes.line(QStringView(ligne));
+        P.counts().cardsFound = cartes.found();
         for (; I < TSLin.size(); ++I) {
             P.VerifierArret(I + 1);
             const QString& brute = TSLin.at(I);
+            // A folded line goes with the line it continues, never tested on its own.
+            if (ETAT == E_DansCarte && plie && commenceParBlanc(brute)) {
+                continuer(brute);
+                continue;
+            }
             LEX.BUFFER = brute;
             DEBUTANALYSE(LEX);
             if (ETAT == E_HorsCarte) {
@@ -99,6 +109,7 @@ public:
         // A file without a card is no phone book: say so rather than report a plain success.
         if (NbVcards == 0)
             P.LogError(NoCardError(P.options().NomFichierEntree));
+        P.counts().cardsBegun = qint64(NbVcards);
         P.finConversion();
     }
 
@@ -121,8 +132,28 @@ private:
         FlagEdited = false;
         PhotoProp.clear();
         TSLout.append(LEX.BUFFER);
+        plie = !commenceParBlanc(LEX.BUFFER);
+        derniere = &TSLout;
+        pli.nouvelleCarte();
+        pli.copiee(false, blancsFinaux(TSLin.at(I)));
         ++NbVcards;
         ETAT = E_DansCarte;
+    }
+
+    // A folded line: kept after the line it continues, wherever that line goes (the picture
+    // properties' line moves to the card's end with its folded lines).
+    void continuer(const QString& brute) {
+        const QStringView l = sansBlancsFinaux(brute);
+        pli.rendre(*derniere);
+        if (!l.isEmpty())
+            derniere->append(l.toString());
+        pli.copiee(l.isEmpty(), blancsFinaux(brute));
+    }
+
+    // The line in LEX was kept in `dest` as trimmed from `brute`.
+    void copiee(QStringList& dest, const QString& brute) {
+        derniere = &dest;
+        pli.copiee(false, blancsFinaux(brute));
     }
 
     // A line inside a card: the edit flag, the picture properties and the picture name are
@@ -132,9 +163,11 @@ private:
         if (brute.contains(QLatin1String("FLAG:EDITED"), Qt::CaseInsensitive)) {
             FlagEdited = true;
             TSLout.append(MajusculesUnicode(brute));
+            copiee(TSLout, QString());
         } else if (brute.contains(QLatin1String("X-PHOTOPROPS"), Qt::CaseInsensitive)) {
-            // Written just before the card's end line.
-            PhotoProp = MajusculesUnicode(brute);
+            // Written just before the card's end line, with its folded lines.
+            PhotoProp = QStringList{MajusculesUnicode(brute)};
+            copiee(PhotoProp, QString());
         } else if (brute.contains(kLuid, Qt::CaseInsensitive)) {
             // Nothing is trimmed: blanks at the end of the line stay in the name.
             const QString S_Upper = MajusculesUnicode(brute);
@@ -143,27 +176,35 @@ private:
             aLuid = true;
             NomFichierCourant = valeurLuid + QStringLiteral(".dat");
             TSLout.append(S_Upper);
+            copiee(TSLout, QString());
         } else if (LigneNom(LEX)) {
             LireNom(noms.lecture(LEX, *this, LigneNom), NomPrenom);
             if (!NomPrenom.isEmpty())
                 win.appendMemo(NomPrenom);
-            garderAvecSuites();
+            garderAvecSuites(brute);
         } else if (IDENTPATERN(LEX, u"ORG")) {
             LECTYPE& lu = noms.lecture(LEX, *this, [](LECTYPE& l) { return IDENTPATERN(l, u"ORG"); });
             lu.INDEX = lu.BUFFER.indexOf(u':', 3) + 1;
             MonOrganisation = NettoieNom(IDENTSEP(lu, u';'));
             if (!MonOrganisation.isEmpty())
                 win.appendMemo(MonOrganisation);
-            garderAvecSuites();
+            garderAvecSuites(brute);
         } else {
             TSLout.append(LEX.BUFFER);
+            copiee(TSLout, brute);
         }
     }
 
-    void garderAvecSuites() {
+    // The name or organisation line, and the lines that its soft line breaks or folds joined to it.
+    void garderAvecSuites(const QString& brute) {
         TSLout.append(LEX.BUFFER);
-        for (const QString& suite : noms.suites())
+        copiee(TSLout, brute);
+        for (const QString& suite : noms.suites()) {
+            if (commenceParBlanc(suite))
+                pli.rendre(TSLout);
             TSLout.append(sansBlancsFinaux(suite).toString());
+            copiee(TSLout, suite);
+        }
     }
 
     void finCarte() {
@@ -177,8 +218,7 @@ private:
             copierImage(cache.filePath());
         else if (nomSur && PhotoProp.isEmpty() && cache.isFile() && !cache.isSymLink())
             marquerCopieFaite(cache);
-        if (!PhotoProp.isEmpty())
-            TSLout.append(PhotoProp);
+        TSLout.append(PhotoProp);
         TSLout.append(QStringLiteral("END:VCARD"));
         P.montrerCompteur(qint64(NbVcards), qint64(NbPhotos));
         ETAT = E_HorsCarte;
@@ -208,7 +248,7 @@ private:
     void marquer() {
         if (!FlagEdited)
             TSLout.append(QStringLiteral("FLAG:EDITED"));
-        PhotoProp = QStringLiteral("X-PHOTOPROPS:1,JPEG");
+        PhotoProp = QStringList{QStringLiteral("X-PHOTOPROPS:1,JPEG")};
     }
 
     // The picture copied into the image cache.
@@ -259,7 +299,10 @@ private:
     QString valeurLuid; // the X-IRMC-LUID value, to check before it names a file
     bool aLuid = false;
     bool FlagEdited = false;
-    QString PhotoProp;
+    QStringList PhotoProp; // the picture properties' line and its folded lines, written at the card's end
+    bool plie = false;     // the card's BEGIN:VCARD starts its line: blank-led lines continue the line before
+    Pliage pli;            // the folding of the card's copied lines
+    QStringList* derniere = nullptr; // where the last line of the card went
     quint64 NbVcards = 0;
     quint64 NbPhotos = 0;
 };

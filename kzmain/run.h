@@ -54,8 +54,8 @@ public:
     // contacts action and the split read a file's text.
     void TraitementSVCFToContact(InputText& texte);
     void TraitementSVCFToMVCF(InputText& texte);
-    // The first card of a file's text appended to TSLOut; its kept lines go to `encodees`
-    // instead when given (as the list would write them), its pictures and end line to TSLOut.
+    // Every card of a file's text appended to TSLOut; when `encodees` is given, each card goes
+    // to it instead once done, as the list would write it (the list's lines are then let go).
     void TraitementMVCFToSVCF(InputText& texte, LineList& TSLOut, QByteArray* encodees);
     void TraitementMyPhonePhoto(LineList& TSLin, LineList& TSLout, const QString& NomRepImageCache);
 
@@ -91,8 +91,12 @@ public:
     void LogError(const KzError& e, bool erreur = false);
     // Base64 picture lines after a vCard property head, folded with a blank.
     void EcrirePhoto(const QString& Prefixe, const QByteArray& Sin, LineList& T);
-    // Logs the processed-files list's end and the log's: "Conversion done".
+    // The end of a conversion that reached the end of its input: an error line when it read
+    // fewer cards than the input holds, "Conversion done" in the list and the log, then what
+    // the options left out.
     void finConversion();
+    // A line of the log that is no error: hidden when the window shows the errors only.
+    void LogNotice(const QString& line) { m_win.appendLogNotice(line); }
     // The counter: the cards done so far, and for the phone book the pictures copied.
     void montrerCompteur(qint64 cartes);
     void montrerCompteur(qint64 cartes, qint64 images);
@@ -165,3 +169,6 @@ private:
 
 // "%1 thing" or "%1 things" (messages `one` and `many`) by the language's rule.
 QString Compte(Language language, qint64 n, Msg one, Msg many);
+// What the options left out, as the log and the summary say it ("3 X- lines (...), ..."); empty
+// when they left out nothing.
+QString LeftOut(const RunReport& report, Language language);

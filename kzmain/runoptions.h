@@ -71,6 +71,11 @@ struct RunReport {
     QString checkMessage;
     MsgKind checkKind = MsgKind::Warning;
     qint64 cards = 0;          // cards converted, merged or completed
+    qint64 cardsFound = 0;     // cards the input holds, counted apart from the conversion
+    qint64 cardsBegun = 0;     // cards the conversion began (a card without its end included)
+    qint64 syntaxErrors = 0;   // lines logged as a syntax error (they name their card)
+    qint64 xLinesLeftOut = 0;  // vendor lines (X-...) left out by the options
+    qint64 syncTagsLeftOut = 0; // X-SYNC parameters left out by the options
     qint64 filesWritten = 0;   // output files written
     qint64 picturesCopied = 0; // pictures taken from the photos and logos folders
     QStringList errorLines;    // every error line logged, in order
@@ -78,4 +83,9 @@ struct RunReport {
 
     // True when the run reached its end without logging an error.
     bool succeeded() const { return outcome == Outcome::Done && errorLines.isEmpty(); }
+    // The errors a person is told of: the error lines and the syntax-error lines, which are all
+    // the log shows once its notices are hidden.
+    qint64 errorCount() const { return errorLines.size() + syntaxErrors; }
+    // Whether fewer cards were read than the input holds.
+    bool cardsMissing() const { return cardsBegun < cardsFound; }
 };

@@ -20,6 +20,7 @@ struct CarteSplit {
     QString MonOrganisation;
     bool PhotoUser = false;
     bool PhotoLogo = false;
+    bool plie = false;        // its BEGIN:VCARD starts its line: blank-led lines continue the line before
     qsizetype ligneDebut = 0; // input line (from 1) of its BEGIN:VCARD
 };
 
@@ -40,6 +41,8 @@ public:
         writer.finish();
         if (!carteVue)
             P.LogError(NoCardError(O.NomFichierEntree));
+        P.counts().cardsFound = TSLin.cardsFound();
+        P.counts().syncTagsLeftOut = TSLin.syncTagsRemoved();
         P.finConversion();
     }
 
@@ -65,6 +68,17 @@ private:
     bool lireLigne() {
         for (;; ++I) {
             const QByteArrayView* brut = O.myPhoneOut ? nullptr : TSLin.peekPlain();
+            if (brut && ETAT == E_DansCarte && carte.plie && commenceParBlanc(*brut)) {
+                P.VerifierArret(I + 1);
+                TSLin.skip();
+                if (pli.derniereCopiee()) {
+                    pli.rendre(carte.octets);
+                    if (const QByteArrayView garde = sansBlancsFinaux(*brut); !garde.isEmpty())
+                        LineList::appendEncodedLine(carte.octets, garde);
+                    pli.copiee(*brut);
+                }
+                continue;
+            }
             if (brut && !finitParEgal(*brut)) {
                 const bool autre = ETAT == E_HorsCarte
                                        ? !premierMotParmi(*brut, {"BEGIN"})
@@ -78,15 +92,24 @@ private:
                 if (autre || photo || logo || (ETAT == E_DansCarte && PropertyLine::isVendorLine(*brut))) {
                     P.VerifierArret(I + 1);
                     TSLin.skip();
-                    if (ETAT == E_DansCarte && (autre || photo || logo || !O.dropX))
-                        if (const QByteArrayView garde = sansBlancsFinaux(*brut); !garde.isEmpty())
-                            LineList::appendEncodedLine(carte.octets, garde);
+                    if (ETAT == E_DansCarte && !brut->isEmpty()) {
+                        if (autre || photo || logo || !O.dropX) {
+                            if (const QByteArrayView garde = sansBlancsFinaux(*brut); !garde.isEmpty())
+                                LineList::appendEncodedLine(carte.octets, garde);
+                            pli.copiee(*brut);
+                        } else {
+                            ++P.counts().xLinesLeftOut;
+                            pli.laissee();
+                        }
+                    }
                     continue;
                 }
             }
             if (!TSLin.next(LEX.BUFFER))
                 return false;
             P.VerifierArret(I + 1);
+            suitePliee = ETAT == E_DansCarte && carte.plie && commenceParBlanc(LEX.BUFFER);
+            queue = blancsFinaux(LEX.BUFFER).toString();
             DEBUTANALYSE(LEX);
             ++I;
             return true;
@@ -100,6 +123,16 @@ private:
                 debutCarte(ligne);
             return;
         }
+        // A folded line goes with the line it continues, never tested on its own.
+        if (suitePliee) {
+            if (pli.derniereCopiee()) {
+                rendreBlancs();
+                if (!LEX.BUFFER.isEmpty())
+                    garderLigne(LEX.BUFFER);
+                pli.copiee(LEX.BUFFER.isEmpty(), queue);
+            }
+            return;
+        }
         if (LigneFinCarte(LEX)) {
             finCarte();
             return;
@@ -107,6 +140,13 @@ private:
         if (nouvelleCarte(ligne))
             return;
         traiterPropriete();
+    }
+
+    void rendreBlancs() {
+        if (O.myPhoneOut)
+            pli.rendre(carte.TSLOut);
+        else
+            pli.rendre(carte.octets);
     }
 
     // A new card while one is open: the open card ends first, so each file holds one card. The
@@ -154,13 +194,27 @@ private:
                 garder = false;
             noms.suitesDouces(LEX.BUFFER, *this);
         }
-        if (!garder)
+        if (!garder) {
+            ++P.counts().xLinesLeftOut;
+            pli.laissee();
+            return;
+        }
+        // An empty line changes nothing: a folded line after it still continues the line before.
+        if (LEX.BUFFER.isEmpty() && noms.suites().isEmpty())
             return;
         if (!LEX.BUFFER.isEmpty())
             garderLigne(LEX.BUFFER);
-        for (const QString& suite : noms.suites())
-            if (const QStringView garde = sansBlancsFinaux(suite); !garde.isEmpty())
+        pli.copiee(LEX.BUFFER.isEmpty(), queue);
+        // The lines that a soft line break or a fold joined to it; an empty one that a soft line
+        // break took is kept, or the next property would become part of the value.
+        for (const QString& suite : noms.suites()) {
+            const QStringView garde = sansBlancsFinaux(suite);
+            if (commenceParBlanc(suite))
+                rendreBlancs();
+            if (!garde.isEmpty() || !commenceParBlanc(suite))
                 garderLigne(garde);
+            pli.copiee(garde.isEmpty() && commenceParBlanc(suite), blancsFinaux(suite));
+        }
     }
 
     void garderLigne(QStringView ligne) {
@@ -172,6 +226,10 @@ private:
 
     void debutCarte(qsizetype ligne) {
         garderLigne(LEX.BUFFER);
+        pli.nouvelleCarte();
+        pli.copiee(false, queue);
+        carte.plie = !commenceParBlanc(LEX.BUFFER);
+        ++P.counts().cardsBegun;
         carte.ligneDebut = ligne;
         carteVue = true;
         ETAT = E_DansCarte;
@@ -223,6 +281,9 @@ private:
     QByteArray Photo;
     bool carteVue = false; // a BEGIN:VCARD line was met
     qsizetype I = 0;       // input lines read
+    Pliage pli;            // the folding of the card's copied lines
+    bool suitePliee = false; // the line in LEX continues the line before it
+    QString queue;         // the blanks the lexer trimmed off the line in LEX
 };
 
 } // namespace

@@ -63,7 +63,13 @@ struct ContactRun : TestRun {
         return QString::fromUtf8(file(f.first()));
     }
     // The log without its final line.
-    QStringList logLines() const { return win.log.mid(0, win.log.size() - 1); }
+    // The log before its "Conversion done" line (what the options left out follows that line).
+    QStringList logLines() const {
+        qsizetype fin = win.log.size() - 1;
+        while (fin > 0 && !win.log.at(fin).startsWith(u"--> Conversion"))
+            --fin;
+        return win.log.mid(0, fin);
+    }
 };
 
 const QString kDoneEn = QStringLiteral("--> Conversion done");
@@ -169,15 +175,20 @@ void addEntryNameRows() {
     QTest::newRow("all five parts") << QByteArray("N:Dupont;Jean;Paul;Dr;Jr") << "Name"
                                     << L{"DrJean, DupontDupontPaulJeanJr"} << dj;
     QTest::newRow("empty name") << QByteArray("N:;;;;") << "Name" << L{} << "00001.contact";
-    QTest::newRow("fn after empty n names the card")
-        << QByteArray("N:;;;;\nFN:Jean Dupont\nORG:Durand SA") << "Name" << L{} << "00001 Jean Dupont.contact";
+    QTest::newRow("fn after empty n names the card and the contact")
+        << QByteArray("N:;;;;\nFN:Jean Dupont\nORG:Durand SA") << "FormattedName" << L{"Jean Dupont"}
+        << "00001 Jean Dupont.contact";
+    QTest::newRow("fn beside an n of a prefix alone, unescaped")
+        << QByteArray("N:;;;Dr;\nFN:Roe\\, Jane") << "FormattedName" << L{"Roe, Jane"} << "00001 Roe , Jane.contact";
     QTest::newRow("n wins over an earlier fn")
         << QByteArray("FN:Jean Dupont\nN:Dupont;Jean") << "GivenName" << L{"Jean"} << dj;
     QTest::newRow("empty n after fn leaves the organisation")
         << QByteArray("FN:Jean Dupont\nN:;;;;\nORG:Durand SA") << "Company" << L{"Durand SA"}
         << "00001 Durand SA.contact";
-    QTest::newRow("fn never written") << QByteArray("FN:Jean Dupont") << "FormattedName" << L{}
-                                      << "00001 Jean Dupont.contact";
+    QTest::newRow("fn alone names the contact") << QByteArray("FN:Jean Dupont") << "FormattedName"
+                                                << L{"Jean Dupont"} << "00001 Jean Dupont.contact";
+    QTest::newRow("fn beside family and given names is not written")
+        << QByteArray("FN:Jean\nN:Dupont;Jean") << "FormattedName" << L{"Jean, Dupont"} << dj;
 }
 
 // The other properties, each in its own element.
@@ -418,16 +429,16 @@ private slots:
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QStringList>("log");
         using L = QStringList;
-        QTest::newRow("name without colon") << card("N;Dupont;Jean") << L{"--> Syntax error in NAME : N;Dupont;Jean"};
-        QTest::newRow("url without address") << card("URL;TYPE=HOME:") << L{"--> Syntax error in URL : URL;TYPE=HOME:"};
-        QTest::newRow("tel without number") << card("TEL;TYPE=CELL:") << L{"--> Syntax error in TEL : TEL;TYPE=CELL:"};
-        QTest::newRow("tel without colon") << card("TEL;CELL") << L{"--> Syntax error in TEL : TEL;CELL"};
-        QTest::newRow("empty address") << card("ADR:;;;;;;") << L{"--> Syntax error in ADR : ADR:;;;;;;"};
+        QTest::newRow("name without colon") << card("N;Dupont;Jean") << L{"--> Syntax error in NAME (1) : N;Dupont;Jean"};
+        QTest::newRow("url without address") << card("URL;TYPE=HOME:") << L{"--> Syntax error in URL (1) : URL;TYPE=HOME:"};
+        QTest::newRow("tel without number") << card("TEL;TYPE=CELL:") << L{"--> Syntax error in TEL (1) : TEL;TYPE=CELL:"};
+        QTest::newRow("tel without colon") << card("TEL;CELL") << L{"--> Syntax error in TEL (1) : TEL;CELL"};
+        QTest::newRow("empty address") << card("ADR:;;;;;;") << L{"--> Syntax error in ADR (1) : ADR:;;;;;;"};
         QTest::newRow("empty mail") << card("EMAIL;TYPE=INTERNET:")
-                                    << L{"--> Syntax error in EMAIL : EMAIL;TYPE=INTERNET:"};
+                                    << L{"--> Syntax error in EMAIL (1) : EMAIL;TYPE=INTERNET:"};
         QTest::newRow("shown re-decoded")
             << card("TEL;CELL:  \nN;Dupont \xC3\xA9")
-            << L{"--> Syntax error in TEL : TEL;CELL:", QStringLiteral("--> Syntax error in NAME : N;Dupont é")};
+            << L{"--> Syntax error in TEL (1) : TEL;CELL:", QStringLiteral("--> Syntax error in NAME (1) : N;Dupont é")};
         QTest::newRow("dropped silently")
             << card("VERSION:4.0\nPRODID:x\nCATEGORIES:a\nFLAG:1\nLANG:fr\nGEO:1;2\nSOUND:s\nX-ABLabel:Home\n"
                     "X-ANDROID-CUSTOM:1\n1ABC:x\n:x\n\nNOTE:\nTITLE:\nORG:\nBDAY:\nFN:\nFN\nPHOTO:\nLOGO:\n"
@@ -448,7 +459,7 @@ private slots:
                  "-> NoCard Err \"input.vcf\" holds no BEGIN:VCARD line: it is not a vCard file, and no card was "
                  "written"};
         QTest::newRow("outside a card") << QByteArray("BEGIN:VCARD\nEND:VCARD\nREV:1\nTEL:\n")
-                                        << L{"--> Tag Unknown (2)", "REV:1", "--> Syntax error in TEL : TEL:"};
+                                        << L{"--> Tag Unknown (2)", "REV:1", "--> Syntax error in TEL (2) : TEL:"};
         QTest::newRow("trailing blanks trimmed") << card("REV:1  \t") << L{"--> Tag Unknown (1)", "REV:1"};
         // An echoed line holds nothing for a terminal to obey, and stays one line.
         QTest::newRow("escape sequences shown as blanks") << card("NICKNAME:a\x1B[2J\x1B]0;x\x07"
@@ -693,7 +704,7 @@ private slots:
         r.run(card("N:Dupont;Jean\nTEL:1"));
         QCOMPARE(r.files(), QStringList{"00001 Dupont Jean.contact"});
         QCOMPARE(r.logLines().size(), 1);
-        QVERIFY2(r.logLines().first().startsWith(u"-> FileReadError Erreur "), qPrintable(r.logLines().first()));
+        QVERIFY2(r.logLines().first().startsWith(u"-> FileReadError Error "), qPrintable(r.logLines().first()));
         QVERIFY(!r.only().contains(u"<c:Photo"));
 #else
         QSKIP("needs a FIFO");
@@ -708,7 +719,7 @@ private slots:
         QVERIFY(makeSparse(photo, qint64(200) << 20));
         r.run(card("N:Dupont;Jean\nTEL:1"));
         QCOMPARE(r.files(), QStringList{"00001 Dupont Jean.contact"});
-        QCOMPARE(r.logLines(), QStringList{"-> FileReadError Erreur The picture \"" + photo +
+        QCOMPARE(r.logLines(), QStringList{"-> FileReadError Error The picture \"" + photo +
                                            "\" holds 209715200 bytes, more than the 16 MB a picture may have: "
                                            "it was left out"});
         QVERIFY(!r.only().contains(u"<c:Photo"));

@@ -539,7 +539,8 @@ private slots:
             if (!before.contains(name))
                 left.append(name);
         const QRegularExpression ours(QStringLiteral("^\\.corvanta-%1-[0-9a-f]+\\.tmp$").arg(child));
-        QVERIFY2(left.size() == (split ? 1 : 2) && left.filter(ours).size() == 1, qPrintable(left.join(u'|')));
+        // The phone book replaced in place leaves its copy before the run (".bak") and the cache.
+        QVERIFY2(left.size() == (split ? 1 : 3) && left.filter(ours).size() == 1, qPrintable(left.join(u'|')));
         const QString temp = left.filter(ours).at(0);
 
         const RunReport report = runInKilledRunFolder(f, split, access);

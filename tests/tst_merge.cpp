@@ -47,7 +47,6 @@ struct MergeRun : TestRun {
         in.loadBytes(QStringLiteral("in.vcf"), text);
         QByteArray encoded;
         run().TraitementMVCFToSVCF(in, out, &encoded);
-        out.appendBytes(encoded, 0, out.size());
         return encoded;
     }
 };
@@ -65,12 +64,15 @@ private slots:
     void oneFile_data() {
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QByteArray>("merged");
-        QTest::newRow("only the first card")
-            << QByteArray("BEGIN:VCARD\nN:A;;;;\nEND:VCARD\nBEGIN:VCARD\nN:B;;;;\nEND:VCARD\n")
-            << QByteArray("BEGIN:VCARD\nN:A;;;;\nEND:VCARD\n");
-        QTest::newRow("first card without end line runs into the second")
+        QTest::newRow("every card, lines between cards left out")
+            << QByteArray("BEGIN:VCARD\nN:A;;;;\nEND:VCARD\njunk\n\nBEGIN:VCARD\nN:B;;;;\nEND:VCARD\nafter\n")
+            << QByteArray("BEGIN:VCARD\nN:A;;;;\nEND:VCARD\nBEGIN:VCARD\nN:B;;;;\nEND:VCARD\n");
+        QTest::newRow("card without end line runs into the next, the rest still merged")
             << QByteArray("BEGIN:VCARD\nN:A;;;;\nBEGIN:VCARD\nN:B;;;;\nEND:VCARD\nBEGIN:VCARD\nN:C;;;;\nEND:VCARD\n")
-            << QByteArray("BEGIN:VCARD\nN:A;;;;\nBEGIN:VCARD\nN:B;;;;\nEND:VCARD\n");
+            << QByteArray("BEGIN:VCARD\nN:A;;;;\nBEGIN:VCARD\nN:B;;;;\nEND:VCARD\nBEGIN:VCARD\nN:C;;;;\nEND:VCARD\n");
+        QTest::newRow("last card without end line closed")
+            << QByteArray("BEGIN:VCARD\nN:A;;;;\nEND:VCARD\nBEGIN:VCARD\nN:B;;;;\n")
+            << QByteArray("BEGIN:VCARD\nN:A;;;;\nEND:VCARD\nBEGIN:VCARD\nN:B;;;;\nEND:VCARD\n");
         QTest::newRow("empty file") << QByteArray("") << QByteArray("END:VCARD\n");
         QTest::newRow("only card without end line") << QByteArray("BEGIN:VCARD\nN:Dupont;Jean;;;\n")
                                                     << QByteArray("BEGIN:VCARD\nN:Dupont;Jean;;;\nEND:VCARD\n");
@@ -81,9 +83,9 @@ private slots:
         QTest::newRow("lines before the card are copied")
             << QByteArray("PRODID:x\n\n   \nBEGIN:VCARD\nFN:a  \t\nEND:VCARD\n")
             << QByteArray("PRODID:x\nBEGIN:VCARD\nFN:a\nEND:VCARD\n");
-        QTest::newRow("vendor lines dropped, grouped label kept, folded lines kept")
+        QTest::newRow("vendor lines dropped with their folded lines, grouped label kept")
             << QByteArray("BEGIN:VCARD\nX-ANDROID-CUSTOM:abc\n X-FOLDED:1\nitem1.X-ABLabel:Home\nEND:VCARD\n")
-            << QByteArray("BEGIN:VCARD\n X-FOLDED:1\nitem1.X-ABLabel:Home\nEND:VCARD\n");
+            << QByteArray("BEGIN:VCARD\nitem1.X-ABLabel:Home\nEND:VCARD\n");
         QTest::newRow("folded line is never a property")
             << QByteArray("BEGIN:VCARD\nNOTE:a\n END:VCARD\nTEL:1\nEND:VCARD\n")
             << QByteArray("BEGIN:VCARD\nNOTE:a\n END:VCARD\nTEL:1\nEND:VCARD\n");
@@ -246,7 +248,7 @@ private slots:
 #endif
     }
 
-    // A first card longer than 65,535 lines is read to its end.
+    // A first card longer than 65,535 lines is read to its end, and the card after it merged.
     void longCard() {
         MergeRun r;
         QByteArray in = "BEGIN:VCARD\n";
@@ -254,7 +256,7 @@ private slots:
             in += "NOTE:" + QByteArray::number(i) + '\n';
         in += "END:VCARD\nBEGIN:VCARD\nN:Other;;;;\nEND:VCARD\n";
         r.add(in);
-        QCOMPARE(r.out.size(), 70002);
+        QCOMPARE(r.out.size(), 70005);
         QCOMPARE(r.out.last(), QStringLiteral("END:VCARD"));
         QCOMPARE(r.out.at(70000), QStringLiteral("NOTE:69999"));
     }
@@ -295,7 +297,7 @@ private slots:
                  "END:VCARD\nBEGIN:VCARD\nN:C;;;;\nEND:VCARD\n"));
     }
 
-    // Every corpus file: no crash, its first card merged and closed.
+    // Every corpus file: no crash, every card merged and closed, as many as the file holds.
     void corpus_data() {
         QTest::addColumn<QString>("path");
         const QStringList files = corpusFiles();
@@ -318,7 +320,8 @@ private slots:
             if (IDENTPATERN(lex, u"END") && SEPARATEUR(lex, u":") && IDENTPATERN(lex, u"VCARD"))
                 ++ends;
         }
-        QCOMPARE(ends, 1);
+        QCOMPARE(ends, countCards(path));
+        QCOMPARE(r.run().counts().cards, countCards(path));
         QVERIFY(r.win.log.isEmpty());
     }
 };

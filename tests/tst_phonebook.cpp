@@ -225,7 +225,7 @@ private slots:
             << QByteArray("x\nBEGIN:VCARD\nN:A;;;;\nEND:VCARD\n\nBEGIN:VCARD\nN:B;;;;\n")
             << QByteArray("BEGIN:VCARD\nN:A;;;;\nEND:VCARD\nBEGIN:VCARD\nN:B;;;;\n") << "1 contact, 0 photo";
         QTest::newRow("end lines in any form")
-            << QByteArray("begin : vcard  \nTEL:1\n  end:vcard\n") << QByteArray("begin : vcard\nTEL:1\nEND:VCARD\n")
+            << QByteArray(" begin : vcard  \nTEL:1\n  end:vcard\n") << QByteArray(" begin : vcard\nTEL:1\nEND:VCARD\n")
             << "1 contact, 0 photo";
     }
     void structure() {

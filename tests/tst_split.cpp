@@ -47,6 +47,14 @@ struct SplitRun : TestRun {
 
 const QByteArray kDone = QStringLiteral("--> Conversion terminée").toUtf8();
 
+// The log without its line on what the options left out: the case folders check that count.
+QStringList withoutLeftOut(QStringList log) {
+    log.removeIf([](const QString& l) {
+        return l.startsWith(u"--> Left out by the options: ") || l.startsWith(u"--> Omis selon les options : ");
+    });
+    return log;
+}
+
 } // namespace
 
 class TestSplit : public QObject {
@@ -80,18 +88,18 @@ private slots:
                            "-> CardStructureError Err \"input.vcf\": card 3, begun at line 18, has no END:VCARD line "
                            "before the end of the file; it was not written"};
         const QByteArrayList organisation{crlf("BEGIN:VCARD\norg:Acme\nEND:VCARD\n"),
-                                          crlf("BEGIN:VCARD\nN:A;B\n logo;VALUE=uri:x\nEND:VCARD\n")};
+                                          crlf("BEGIN:VCARD\nN:A;B\nlogo;VALUE=uri:x\nEND:VCARD\n")};
         QTest::newRow("organisation names the file, logo marks it")
-            << QByteArray("BEGIN:VCARD\norg:Acme\nEND:VCARD\nBEGIN:VCARD\nN:A;B\n logo;VALUE=uri:x\nEND:VCARD\n")
+            << QByteArray("BEGIN:VCARD\norg:Acme\nEND:VCARD\nBEGIN:VCARD\nN:A;B\nlogo;VALUE=uri:x\nEND:VCARD\n")
             << QStringList{"00001 Acme.VCF", "00002 A B (PHOTO).VCF"} << organisation << organisation
             << QStringList{"A B"} << QStringList{};
         const QByteArrayList folded{
-            crlf("BEGIN:VCARD\nN:A;B\nPHOTO;ENCODING=b:AAAA\n BBBB\n LLLL\n XXXX\n EEEE\nEND:VCARD\n")};
+            crlf("BEGIN:VCARD\nN:A;B\nPHOTO;ENCODING=b:AAAA\n BBBB  \n LLLL\n XXXX\n EEEE\nEND:VCARD\n")};
         QTest::newRow("folded picture data, CR line ends")
             << QByteArray("BEGIN:VCARD\rN:A;B\rPHOTO;ENCODING=b:AAAA\r BBBB  \r LLLL\r XXXX\r EEEE\r\rEND:VCARD\r")
             << QStringList{"00001 A B (PHOTO).VCF"} << folded << folded << QStringList{"A B"} << QStringList{};
         const QByteArrayList softBreaks{
-            crlf("BEGIN:VCARD\nN;ENCODING=QUOTED-PRINTABLE:A=\nX-B;C=\nEND:VCARD=\nTEL:1\nEND:VCARD\n")};
+            crlf("BEGIN:VCARD\nN;ENCODING=QUOTED-PRINTABLE:A=\nX-B;C=\nEND:VCARD=\n\nTEL:1\nEND:VCARD\n")};
         QTest::newRow("quoted-printable name whose soft breaks lead to X- and END lines")
             << QByteArray("BEGIN:VCARD\nN;ENCODING=QUOTED-PRINTABLE:A=\nX-B;C=\nEND:VCARD=\n\nTEL:1\nEND:VCARD\n")
             << QStringList{"00001 AX-B CEND VCARD.VCF"} << softBreaks << softBreaks << QStringList{"AX-B CEND VCARD"}
@@ -121,7 +129,7 @@ private slots:
             for (qsizetype i = 0; i < files.size(); ++i)
                 COMPARE_BYTES(r.file(files.at(i)), expected.at(i));
             QCOMPARE(r.win.memo, memo + QStringList{"--> Conversion done"});
-            QCOMPARE(r.win.log, errors + QStringList{"--> Conversion done"});
+            QCOMPARE(withoutLeftOut(r.win.log), errors + QStringList{"--> Conversion done"});
         }
     }
 
@@ -144,7 +152,7 @@ private slots:
         QTest::newRow("slash in the name") << QByteArray("BEGIN:VCARD\nN:AC/DC;;;;\nEND:VCARD\n")
                                            << QStringList{"00001 AC DC.VCF"} << QStringList{"AC DC"};
         QTest::newRow("name line with parameters, keywords in any case")
-            << QByteArray("begin:vcard\nn;charset=utf-8:Doe;John\n  End : VCARD\n") << QStringList{"00001 Doe John.VCF"}
+            << QByteArray("begin:vcard\nn;charset=utf-8:Doe;John\nEnd : VCARD\n") << QStringList{"00001 Doe John.VCF"}
             << QStringList{"Doe John"};
         QTest::newRow("NOTE and NICKNAME are not the name")
             << QByteArray("BEGIN:VCARD\nNOTE:a;b\nNICKNAME:c;d\nEND:VCARD\n") << QStringList{"00001 .VCF"}
@@ -341,11 +349,11 @@ private slots:
     // and other lines starting with BEGIN are plain lines of the card.
     void beginLikeLines() {
         SplitRun r;
-        r.run("BEGIN:VCARD\nN:A;;;;\nBEGIN:VCALENDAR\n  begin : vcard\nN:B;;;;\nEND:VCARD\n");
+        r.run("BEGIN:VCARD\nN:A;;;;\nBEGIN:VCALENDAR\nbegin : vcard\nN:B;;;;\nEND:VCARD\n");
         QCOMPARE(r.files(), (QStringList{"00001 A.VCF", "00002 B.VCF"}));
         QCOMPARE(r.file(QStringLiteral("00001 A.VCF")),
                  QByteArray("BEGIN:VCARD\r\nN:A;;;;\r\nBEGIN:VCALENDAR\r\nEND:VCARD\r\n"));
-        QCOMPARE(r.file(QStringLiteral("00002 B.VCF")), QByteArray("  begin : vcard\r\nN:B;;;;\r\nEND:VCARD\r\n"));
+        QCOMPARE(r.file(QStringLiteral("00002 B.VCF")), QByteArray("begin : vcard\r\nN:B;;;;\r\nEND:VCARD\r\n"));
     }
 
     // Names of real exports are read decoded, for the file name, the list and the photo; the card
@@ -407,7 +415,8 @@ private slots:
             r.opt.dropX = optTagX;
             r.run(in);
             QCOMPARE(r.files(), QStringList{"00001 A B.VCF"});
-            const QByteArray kept = optTagX ? QByteArray("BEGIN:VCARD\nN:A;B\n z\nEND:VCARD\n") : in;
+            // A folded line goes with the vendor line it continues.
+            const QByteArray kept = optTagX ? QByteArray("BEGIN:VCARD\nN:A;B\nEND:VCARD\n") : in;
             QCOMPARE(r.file(r.files().value(0)), crlf(kept));
         }
     }
@@ -483,7 +492,7 @@ private slots:
             r.run().TraitementSVCFToMVCF(in);
             const int cards = countCards(path);
             QCOMPARE(r.files().size(), cards);
-            QCOMPARE(r.win.log, QStringList{QString::fromUtf8(kDone)});
+            QCOMPARE(withoutLeftOut(r.win.log), QStringList{QString::fromUtf8(kDone)});
             for (const QString& f : r.files()) {
                 const QByteArray b = r.file(f);
                 QVERIFY(b.toUpper().startsWith("BEGIN:VCARD\r\n"));

@@ -171,15 +171,22 @@ QString RunSummary(const RunReport& report, Language language) {
     using O = RunReport::Outcome;
     if (report.outcome == O::CheckFailed)
         return QString();
-    const qint64 errors = report.errorLines.size();
+    // The errors counted are the lines that the log shows with its notices hidden.
+    const qint64 errors = report.errorCount();
     const QString written = Compte(language, report.cards, Msg::Contact, Msg::Contacts) + QStringLiteral(", ") +
                             Compte(language, report.filesWritten, Msg::FileWritten, Msg::FilesWritten);
     // A stop is the user's choice, not an error: its line says what was written.
     if (report.outcome == O::Stopped)
         return Mess(language, Msg::SummaryStopped).arg(written);
-    const QString counts =
+    QString counts =
         written + QStringLiteral(", ") +
         (errors == 0 ? Mess(language, Msg::NoErrors) : Compte(language, errors, Msg::Error, Msg::Errors));
+    // Cards the run did not read, and lines the options left out, are said too.
+    if (report.cardsMissing())
+        counts += QStringLiteral("; ") + Mess(language, Msg::SummaryCardsMissing)
+                                             .arg(QString::number(report.cardsFound), QString::number(report.cardsBegun));
+    if (const QString omis = LeftOut(report, language); !omis.isEmpty())
+        counts += QStringLiteral("; ") + Mess(language, Msg::LeftOutSummary).arg(omis);
     switch (report.outcome) {
     case O::Error:
         return Mess(language, Msg::SummaryError).arg(counts);
