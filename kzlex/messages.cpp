@@ -148,8 +148,9 @@ constexpr Text kTexts[] = {
     {Msg::DropTagSync, u"Supprimer les tags X-S&YNC", u"Remove X-S&YNC tags"},
 
     {Msg::CardsNotRead,
-     u"\"%1\" contient %2 fiches (lignes BEGIN:VCARD), mais seules %3 ont été lues : des fiches manquent à la sortie",
-     u"\"%1\" holds %2 cards (BEGIN:VCARD lines), but only %3 were read: cards are missing from the output"},
+     u"\"%1\" contient %2 fiches (lignes BEGIN:VCARD) mais le traitement en a lu %3 : les fiches manquantes ne "
+     u"sont pas dans la sortie",
+     u"\"%1\" holds %2 cards (BEGIN:VCARD lines) but the run read %3: the missing cards are not in the output"},
     {Msg::SummaryCardsMissing, u"%1 fiches trouvées, %2 lues", u"%1 cards found, %2 read"},
     {Msg::LeftOutLog, u"--> Omis selon les options : %1", u"--> Left out by the options: %1"},
     {Msg::LeftOutSummary, u"omis : %1", u"left out: %1"},
