@@ -27,7 +27,7 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
 
 // The words of four letters or more of `text` that `other` holds too, in lower case, but for the
 // words both languages spell alike. A token with a mark inside ("X-SYNC", "Phonebook.dat",
-// "END:VCARD", "%1") is a name, not a word, and the Alt letter's "&" is no part of a word.
+// "END:VCARD", "%1") is a name, not a word; the Alt letter's "&" is dropped first.
 QStringList sharedWords(const QString& text, const QString& other) {
     static const QRegularExpression token(QStringLiteral("[\\w%][\\w%.:\\-]*"),
                                           QRegularExpression::UseUnicodePropertiesOption);
