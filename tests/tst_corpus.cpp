@@ -550,6 +550,74 @@ struct ReadingRun : TestRun {
     }
 };
 
+// The fields that a copy must keep, as an outside reader reads them: names, numbers, mail
+// addresses, organisation, title, notes, postal addresses, dates, web pages and pictures, each
+// decoded, in the card's order.
+QStringList copiedFields(const Card& card, bool charsetIgnored) {
+    static const QList<QByteArray> kKept{"N",    "FN",  "TEL",  "EMAIL", "ORG", "TITLE",
+                                         "NOTE", "ADR", "BDAY", "URL",   "PHOTO", "LOGO"};
+    QStringList fields;
+    for (const Property& p : card) {
+        if (!kKept.contains(p.name))
+            continue;
+        const QString text = p.name == "PHOTO" || p.name == "LOGO" ? describe(readPicture(p))
+                                                                    : normalised(unescaped(decodeValue(p, charsetIgnored)));
+        fields << QString::fromLatin1(p.name) + u':' + text;
+    }
+    return fields;
+}
+
+// The cards of a text, each as copiedFields reads it.
+QList<QStringList> cardFields(const QByteArray& bytes) {
+    bool charsetIgnored = false;
+    QList<QStringList> cards;
+    for (const Card& card : readCards(bytes, &charsetIgnored))
+        cards << copiedFields(card, charsetIgnored);
+    return cards;
+}
+
+// A file split with the options given, then the files it wrote merged back with the same
+// options: the bytes of every card written, in order, and of the merged file.
+struct CopyRun {
+    QTemporaryDir tmp;
+    QByteArray split;  // the split files, one after the other
+    QByteArray merged; // their merge
+    QStringList logs;
+
+    CopyRun(const QString& input, bool keepAll) {
+        const QString out = tmp.filePath(QStringLiteral("out"));
+        QDir().mkpath(out);
+        auto options = [&](RunOptions& o) {
+            o.NomFichierEntree = input;
+            o.NomRepSortie = out;
+            o.NomRepEntree = out;
+            o.photos = o.logos = false;
+            o.dropX = o.dropSync = o.googleLabels = !keepAll;
+        };
+        TestRun splitRun;
+        options(splitRun.opt);
+        splitRun.win.selectAction(Ctrl::R_SVCFToMVCF);
+        InputText text;
+        text.load(input);
+        splitRun.run().TraitementSVCFToMVCF(text);
+        logs << splitRun.win.log;
+
+        TestRun mergeRun;
+        options(mergeRun.opt);
+        mergeRun.win.selectAction(Ctrl::R_MVCFToSVCF);
+        LineList list;
+        for (const QString& f : fileNames(out)) {
+            const QByteArray bytes = readBytes(out + u'/' + f);
+            split += bytes;
+            InputText card;
+            card.loadBytes(f, bytes);
+            mergeRun.run().TraitementMVCFToSVCF(card, list, nullptr);
+        }
+        merged = list.toBytes();
+        logs << mergeRun.win.log;
+    }
+};
+
 QList<std::pair<QString, QString>> corpusRows() {
     QList<std::pair<QString, QString>> rows;
     const QDir corpus(QStringLiteral(CORVANTA_CORPUS));
@@ -689,6 +757,33 @@ private slots:
         check.staleLimits();
         if (!check.failures.isEmpty())
             QFAIL(qPrintable(u'\n' + check.failures.join(u'\n')));
+    }
+
+    void copiesReadLikeTheirInput_data() { cardsReachTheirDocuments_data(); }
+    // The split files, and their merge, read as their input reads: the same cards with the same
+    // fields, with the options that keep everything and with the defaults (which leave out only
+    // vendor lines and X-SYNC parameters).
+    void copiesReadLikeTheirInput() {
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        const QList<QStringList> input = cardFields(readBytes(path));
+        for (const bool keepAll : {true, false}) {
+            const CopyRun copy(path, keepAll);
+            const QString how = name + (keepAll ? QStringLiteral(", keeping all") : QStringLiteral(", defaults"));
+            for (const auto& [what, bytes] : {std::pair{"split", copy.split}, std::pair{"merged", copy.merged}}) {
+                const QList<QStringList> got = cardFields(bytes);
+                QVERIFY2(got.size() == input.size(), qPrintable(QStringLiteral("%1, %2: %3 cards, %4 in the input")
+                                                                    .arg(how, QLatin1String(what))
+                                                                    .arg(got.size())
+                                                                    .arg(input.size())));
+                for (qsizetype c = 0; c < input.size(); ++c)
+                    QVERIFY2(got[c] == input[c],
+                             qPrintable(QStringLiteral("%1, %2, card %3:\n  input  %4\n  copy   %5")
+                                            .arg(how, QLatin1String(what))
+                                            .arg(c + 1)
+                                            .arg(input[c].join(QStringLiteral(" | ")), got[c].join(QStringLiteral(" | ")))));
+            }
+        }
     }
 
     void streamedInputWritesTheSameFiles_data() { cardsReachTheirDocuments_data(); }
