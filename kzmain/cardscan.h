@@ -229,6 +229,30 @@ inline QStringView blancsFinaux(QStringView ligne) {
     return ligne.sliced(n);
 }
 
+// Copies a kept line (right-trimmed, its blanks `blancs` set aside) and the lines that its soft
+// line breaks or folds joined to it; an empty one that a soft line break took is kept, or the
+// next property would become part of the value. `garder(QStringView)` copies a line, `rendre()`
+// gives the last one copied its blanks back.
+template <typename Garder, typename Rendre>
+void copierAvecSuites(Pliage& pli, QStringView ligne, QStringView blancs, const QStringList& suites, Garder garder,
+                      Rendre rendre) {
+    // An empty line changes nothing: a folded line after it still continues the line before.
+    if (ligne.isEmpty() && suites.isEmpty())
+        return;
+    if (!ligne.isEmpty())
+        garder(ligne);
+    pli.copiee(ligne.isEmpty(), blancs);
+    for (const QString& suite : suites) {
+        const QStringView garde = sansBlancsFinaux(suite);
+        const bool pliee = commenceParBlanc(suite);
+        if (pliee)
+            rendre();
+        if (!garde.isEmpty() || !pliee)
+            garder(garde);
+        pli.copiee(garde.isEmpty() && pliee, blancsFinaux(suite));
+    }
+}
+
 // A counter figure with leading zeros to at least five digits.
 inline QString Zeros5(quint64 n) {
     QString s = QString::number(n);

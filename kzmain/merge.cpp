@@ -175,22 +175,8 @@ private:
             pli.laissee();
             return;
         }
-        // An empty line changes nothing: a folded line after it still continues the line before.
-        if (ligne.isEmpty() && noms.suites().isEmpty())
-            return;
-        if (!ligne.isEmpty())
-            garder(ligne);
-        pli.copiee(ligne.isEmpty(), queue);
-        // The lines that a soft line break or a fold joined to it; an empty one that a soft line
-        // break took is kept, or the next property would become part of the value.
-        for (const QString& suite : noms.suites()) {
-            const QStringView l = sansBlancsFinaux(suite);
-            if (commenceParBlanc(suite))
-                rendreBlancs();
-            if (!l.isEmpty() || !commenceParBlanc(suite))
-                garder(l);
-            pli.copiee(l.isEmpty() && commenceParBlanc(suite), blancsFinaux(suite));
-        }
+        copierAvecSuites(
+            pli, ligne, queue, noms.suites(), [this](QStringView l) { garder(l); }, [this] { rendreBlancs(); });
     }
 
     // A kept line goes to the encoded text when there is one (the next line then reuses its

@@ -199,22 +199,9 @@ private:
             pli.laissee();
             return;
         }
-        // An empty line changes nothing: a folded line after it still continues the line before.
-        if (LEX.BUFFER.isEmpty() && noms.suites().isEmpty())
-            return;
-        if (!LEX.BUFFER.isEmpty())
-            garderLigne(LEX.BUFFER);
-        pli.copiee(LEX.BUFFER.isEmpty(), queue);
-        // The lines that a soft line break or a fold joined to it; an empty one that a soft line
-        // break took is kept, or the next property would become part of the value.
-        for (const QString& suite : noms.suites()) {
-            const QStringView garde = sansBlancsFinaux(suite);
-            if (commenceParBlanc(suite))
-                rendreBlancs();
-            if (!garde.isEmpty() || !commenceParBlanc(suite))
-                garderLigne(garde);
-            pli.copiee(garde.isEmpty() && commenceParBlanc(suite), blancsFinaux(suite));
-        }
+        copierAvecSuites(
+            pli, LEX.BUFFER, queue, noms.suites(), [this](QStringView l) { garderLigne(l); },
+            [this] { rendreBlancs(); });
     }
 
     void garderLigne(QStringView ligne) {
