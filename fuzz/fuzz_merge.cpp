@@ -1,7 +1,7 @@
 // Fuzzes the merge action end to end: a fuzzed input file, a Run through the test window, then
-// checks that nothing was written where it must not be (see convert_harness.h). Then the first
-// card of the input, encoded as it goes (continuation lines copied as bytes), must give the bytes
-// that the same card gives with its lines kept in the merged list.
+// checks that nothing was written where it must not be (see convert_harness.h). Then the cards
+// of the input, encoded as they go (continuation lines copied as bytes), must give the bytes that
+// the same cards give with their lines kept in the merged list.
 #include "convert_harness.h"
 
 namespace {
@@ -28,7 +28,6 @@ void encodedMatchesList(const uint8_t* data, size_t size) {
     fromList.TraitementMVCFToSVCF(listed, outList, nullptr);
     QByteArray encoded;
     fromText.TraitementMVCFToSVCF(encodedText, outText, &encoded);
-    outText.appendBytes(encoded, 0, outText.size());
     FUZZ_CHECK(encoded == outList.toBytes());
 }
 
