@@ -211,7 +211,7 @@ inline void checkNothingOutside(const RunFolders& f, const QString& cwdBefore) {
 }
 
 // The input folder is as it was. A phone book run may only change the cache folder (with one
-// picture per plain X-IRMC-LUID) and, in place, the book.
+// picture per plain X-IRMC-LUID) and, in place, the book and its copy from before the run.
 inline void checkInputFolder(Action action, bool inPlace, const QMap<QString, QByteArray>& inBefore,
                              const QString& inDir) {
     auto inAfter = snapshot(inDir);
@@ -220,7 +220,11 @@ inline void checkInputFolder(Action action, bool inPlace, const QMap<QString, QB
             const bool cache = it.key() == QLatin1String("ImageCache") ||
                                (it.key().startsWith(QLatin1String("ImageCache/")) && it.key().count(u'/') == 1 &&
                                 it.key().endsWith(QLatin1String(".dat")));
-            if (cache || (inPlace && it.key() == QLatin1String("Phonebook.dat")))
+            // In place, the book replaced is kept beside it as it was before the run.
+            const bool copie = inPlace && it.key() == QLatin1String("Phonebook.dat.bak");
+            if (copie)
+                FUZZ_CHECK(it.value() == inBefore.value(QStringLiteral("Phonebook.dat")));
+            if (cache || copie || (inPlace && it.key() == QLatin1String("Phonebook.dat")))
                 it = inAfter.erase(it);
             else
                 ++it;

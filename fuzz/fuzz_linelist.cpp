@@ -17,9 +17,15 @@ QTemporaryDir* workDir = nullptr;
 QByteArray normalised(QByteArrayView in) {
     QByteArray out;
     qsizetype start = 0;
+    // A byte-order mark at the start of a line (joined files leave them) is no text.
+    auto line = [](QByteArrayView l) {
+        while (l.startsWith("\xEF\xBB\xBF"))
+            l = l.sliced(3);
+        return l;
+    };
     for (qsizetype i = 0; i < in.size(); ++i) {
         if (in[i] == '\n' || in[i] == '\r') {
-            out += in.sliced(start, i - start);
+            out += line(in.sliced(start, i - start));
             out += "\r\n";
             if (in[i] == '\r' && i + 1 < in.size() && in[i + 1] == '\n')
                 ++i;
@@ -29,7 +35,7 @@ QByteArray normalised(QByteArrayView in) {
         }
     }
     if (start < in.size()) {
-        out += in.sliced(start);
+        out += line(in.sliced(start));
         out += "\r\n";
     }
     return out;
