@@ -95,8 +95,6 @@ public:
     // fewer cards than the input holds, "Conversion done" in the list and the log, then what
     // the options left out.
     void finConversion();
-    // A line of the log that is no error: hidden when the window shows the errors only.
-    void LogNotice(const QString& line) { m_win.appendLogNotice(line); }
     // The counter: the cards done so far, and for the phone book the pictures copied.
     void montrerCompteur(qint64 cartes);
     void montrerCompteur(qint64 cartes, qint64 images);
