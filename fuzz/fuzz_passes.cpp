@@ -51,7 +51,12 @@ void checkFromBytes(const QString& text, uint8_t passes) {
     if (bytes.contains('\0') || bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") ||
         bytes.startsWith("\xFE\xFF"))
         return;
-    const LineList expected = handedOn(LineList::splitLines(Cp1252::decode(bytes)), passes);
+    // A byte-order mark at the start of a line (joined files leave them) is no text.
+    QStringList lines = LineList::splitLines(Cp1252::decode(bytes));
+    for (QString& l : lines)
+        while (l.startsWith(QStringLiteral("\u00EF\u00BB\u00BF")))
+            l.remove(0, 3);
+    const LineList expected = handedOn(LineList(lines), passes);
     FUZZ_CHECK(handedOnFromBytes(bytes, passes) == QStringList(expected));
 }
 } // namespace
