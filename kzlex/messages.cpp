@@ -167,6 +167,16 @@ constexpr Text kTexts[] = {
      u"The output directory \"%1\" doesn't exist. Create it?"},
     {Msg::CannotCreateOutputFolder, u"Impossible de créer le répertoire de sortie \"%1\"",
      u"Cannot create the output directory \"%1\""},
+
+    // One writer at a time; the command line stopped by a signal.
+    // Real causes of failures; the settings file.
+    // Listings that fail, the merge's own output, the image cache.
+    {Msg::FolderListFailed, u"Lecture du répertoire \"%1\" interrompue : %2",
+     u"Reading the folder \"%1\" failed part way: %2"},
+    {Msg::OwnOutputNotRead, u"--> Le fichier de sortie \"%1\" est dans le répertoire d'entrée : il n'est pas lu",
+     u"--> The output file \"%1\" is in the input folder: it is not read"},
+    {Msg::ImageCacheNotFolder, u"\"%1\" est un lien ou un fichier, pas un répertoire : rien n'est écrit",
+     u"\"%1\" is a link or a file, not a folder: nothing is written"},
 };
 
 // At most one "&" in a text, and never as its last character.
@@ -185,7 +195,7 @@ constexpr bool wellFormed() {
     return true;
 }
 static_assert(wellFormed(), "one text per Msg, in its order, with at most one Alt letter");
-static_assert(size_t(Msg::CannotCreateOutputFolder) + 1 == std::size(kTexts), "a text for every Msg");
+static_assert(size_t(Msg::ImageCacheNotFolder) + 1 == std::size(kTexts), "a text for every Msg");
 
 const char16_t* textOf(Language language, Msg msg) {
     const size_t i = size_t(msg) < std::size(kTexts) ? size_t(msg) : size_t(Msg::Unknown);

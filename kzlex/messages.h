@@ -126,6 +126,12 @@ enum class Msg : quint16 {
     CloseDuringRun,           //
     CreateOutputFolder,       // "%1" folder
     CannotCreateOutputFolder, // "%1" folder
+    // One writer at a time; the command line stopped by a signal.
+    // Real causes of failures; the settings file.
+    // Listings that fail, the merge's own output, the image cache.
+    FolderListFailed,    // "%1" folder, %2 reason
+    OwnOutputNotRead,    // "%1" file
+    ImageCacheNotFolder, // "%1" path
 };
 
 // The text of `msg` in `language`, without the Alt letter's "&" (the Unknown text for a value
