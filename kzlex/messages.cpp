@@ -169,6 +169,9 @@ constexpr Text kTexts[] = {
      u"Cannot create the output directory \"%1\""},
 
     // One writer at a time; the command line stopped by a signal.
+    {Msg::OutputLocked, u"Un autre traitement écrit \"%1\" : réessayez quand il sera terminé",
+     u"Another run is writing \"%1\": try again once it has ended"},
+    {Msg::StoppedBySignal, u"Traitement arrêté par un signal", u"Run stopped by a signal"},
     // Real causes of failures; the settings file.
     // Listings that fail, the merge's own output, the image cache.
     {Msg::FolderListFailed, u"Lecture du répertoire \"%1\" interrompue : %2",

@@ -127,6 +127,8 @@ enum class Msg : quint16 {
     CreateOutputFolder,       // "%1" folder
     CannotCreateOutputFolder, // "%1" folder
     // One writer at a time; the command line stopped by a signal.
+    OutputLocked,    // "%1" file: another run is writing it
+    StoppedBySignal, //
     // Real causes of failures; the settings file.
     // Listings that fail, the merge's own output, the image cache.
     FolderListFailed,    // "%1" folder, %2 reason
