@@ -64,6 +64,21 @@ bool NomSimple(const QString& nom) {
            !NomReserve(nom) && std::ranges::none_of(ReDecodeUtf8(nom), controle);
 }
 
+// Whether the line, upper-cased, begins with `mot` (upper-case ASCII).
+bool commencePar(QStringView ligne, const char* mot) {
+    qsizetype i = 0;
+    for (; mot[i] != '\0'; ++i) {
+        if (i >= ligne.size())
+            return false;
+        char16_t c = ligne[i].unicode();
+        if (c >= u'a' && c <= u'z')
+            c -= u'a' - u'A';
+        if (c != char16_t(mot[i]))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace {
@@ -97,18 +112,22 @@ public:
             LEX.BUFFER = brute;
             DEBUTANALYSE(LEX);
             if (ETAT == E_HorsCarte) {
-                // Lines outside cards do not reach the output.
                 if (LigneDebutCarte(LEX))
                     debutCarte();
+                else
+                    horsCarte(brute);
             } else if (LigneFinCarte(LEX)) {
                 finCarte();
             } else {
                 traiterLigne(brute);
             }
         }
-        // A file without a card is no phone book: say so rather than report a plain success.
-        if (NbVcards == 0)
+        // A file without a card is no phone book: say so rather than report a plain success,
+        // and leave nothing to save.
+        if (NbVcards == 0) {
             P.LogError(NoCardError(P.options().NomFichierEntree));
+            TSLout.clear();
+        }
         P.counts().cardsBegun = qint64(NbVcards);
         P.finConversion();
     }
@@ -140,6 +159,18 @@ private:
         ETAT = E_DansCarte;
     }
 
+    // A line outside the cards (before the first, between two, a card whose BEGIN line is
+    // damaged) is the user's: kept as it stands, and a non-blank one is named in the log.
+    void horsCarte(const QString& brute) {
+        TSLout.append(brute);
+        if (std::ranges::all_of(brute, [](QChar c) { return c.isSpace(); }))
+            return;
+        const Language langue = P.options().language;
+        win.appendLogNotice(Mess(langue, Msg::UnknownTag) + QStringLiteral(" (") + QString::number(NbVcards + 1) +
+                            QLatin1Char(')'));
+        win.appendLogNotice(ReDecodeUtf8(brute));
+    }
+
     // A folded line: kept after the line it continues, wherever that line goes (the picture
     // properties' line moves to the card's end with its folded lines).
     void continuer(const QString& brute) {
@@ -160,15 +191,16 @@ private:
     // upper-cased; names and organisations are read; every line but X-PHOTOPROPS is kept.
     void traiterLigne(const QString& brute) {
         static const QString kLuid = QStringLiteral("X-IRMC-LUID:");
-        if (brute.contains(QLatin1String("FLAG:EDITED"), Qt::CaseInsensitive)) {
+        // The properties are known by the start of the line: a note may name them.
+        if (commencePar(brute, "FLAG:EDITED")) {
             FlagEdited = true;
             TSLout.append(MajusculesUnicode(brute));
             copiee(TSLout, QString());
-        } else if (brute.contains(QLatin1String("X-PHOTOPROPS"), Qt::CaseInsensitive)) {
+        } else if (commencePar(brute, "X-PHOTOPROPS:") || commencePar(brute, "X-PHOTOPROPS;")) {
             // Written just before the card's end line, with its folded lines.
             PhotoProp = QStringList{MajusculesUnicode(brute)};
             copiee(PhotoProp, QString());
-        } else if (brute.contains(kLuid, Qt::CaseInsensitive)) {
+        } else if (commencePar(brute, "X-IRMC-LUID:")) {
             // Nothing is trimmed: blanks at the end of the line stay in the name.
             const QString S_Upper = MajusculesUnicode(brute);
             valeurLuid = S_Upper;

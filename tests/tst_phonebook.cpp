@@ -51,7 +51,7 @@ class TestPhoneBook : public QObject {
     Q_OBJECT
 
 private slots:
-    // Photo by name, logo from the photos folder, own flag kept, lines outside cards dropped,
+    // Photo by name, logo from the photos folder, own flag kept, lines outside cards kept and named,
     // empty lines inside kept, X-PHOTOPROPS moved to the end, the counter and the list.
     void phoneBook() {
         BookRun r;
@@ -67,7 +67,8 @@ private slots:
         QCOMPARE(readBytes(r.cache + QStringLiteral("13.dat")), QByteArray("paul"));
         QCOMPARE(r.win.counter, QStringLiteral("4 contacts, 3 photos"));
         QCOMPARE(r.win.memo, (QStringList{"Dupont Jean", "Acme", "Martin Paul", "Sans Luid", kDoneFr}));
-        QCOMPARE(r.win.log, QStringList{kDoneFr});
+        QCOMPARE(r.win.log, (QStringList{"--> Tag non reconnu (1)", "MyPhoneExplorer phone book",
+                                         "--> Tag non reconnu (5)", "trailer", kDoneFr}));
     }
 
     // Existing pictures are never replaced: no copy, no flag, the card's own X-PHOTOPROPS
@@ -207,9 +208,9 @@ private slots:
     // Upper-casing keeps UTF-8 text intact: é becomes É, the euro sign stays the euro sign.
     void upperCaseUtf8() {
         BookRun r;
-        r.run("BEGIN:VCARD\nNOTE:flag:edited \xC3\xA9t\xC3\xA9 \xE2\x82\xAC "
+        r.run("BEGIN:VCARD\nflag:edited \xC3\xA9t\xC3\xA9 \xE2\x82\xAC "
               "\xC3\xB5\nX-PHOTOPROPS:caf\xC3\xA9\nEND:VCARD\n");
-        QCOMPARE(r.bytes(), QByteArray("BEGIN:VCARD\r\nNOTE:FLAG:EDITED \xC3\x89T\xC3\x89 \xE2\x82\xAC \xC3\x95\r\n"
+        QCOMPARE(r.bytes(), QByteArray("BEGIN:VCARD\r\nFLAG:EDITED \xC3\x89T\xC3\x89 \xE2\x82\xAC \xC3\x95\r\n"
                                        "X-PHOTOPROPS:CAF\xC3\x89\r\nEND:VCARD\r\n"));
     }
 
@@ -221,9 +222,9 @@ private slots:
         QTest::newRow("begin inside a card is a plain line")
             << QByteArray("BEGIN:VCARD\nN:A;;;;\nBEGIN:VCARD\nN:B;;;;\nEND:VCARD\n")
             << QByteArray("BEGIN:VCARD\nN:A;;;;\nBEGIN:VCARD\nN:B;;;;\nEND:VCARD\n") << "1 contact, 0 photo";
-        QTest::newRow("open card at the end keeps its lines")
+        QTest::newRow("open card at the end keeps its lines, lines outside cards kept")
             << QByteArray("x\nBEGIN:VCARD\nN:A;;;;\nEND:VCARD\n\nBEGIN:VCARD\nN:B;;;;\n")
-            << QByteArray("BEGIN:VCARD\nN:A;;;;\nEND:VCARD\nBEGIN:VCARD\nN:B;;;;\n") << "1 contact, 0 photo";
+            << QByteArray("x\nBEGIN:VCARD\nN:A;;;;\nEND:VCARD\n\nBEGIN:VCARD\nN:B;;;;\n") << "1 contact, 0 photo";
         QTest::newRow("end lines in any form")
             << QByteArray(" begin : vcard  \nTEL:1\n  end:vcard\n") << QByteArray(" begin : vcard\nTEL:1\nEND:VCARD\n")
             << "1 contact, 0 photo";
@@ -396,7 +397,8 @@ private slots:
         QCOMPARE(win.boxes.size(), 1); // the overwrite question
         QCOMPARE(readBytes(tmp.filePath(QStringLiteral("ImageCache/12.dat"))), kJpeg);
         const QByteArray saved = readBytes(book);
-        QVERIFY(saved.startsWith("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Dupont;Jean;;;\r\nX-IRMC-LUID:12\r\nTEL;CELL:0601\r\n"
+        QVERIFY(saved.startsWith("MyPhoneExplorer phone book\r\nBEGIN:VCARD\r\nVERSION:2.1\r\nN:Dupont;Jean;;;\r\n"
+                                 "X-IRMC-LUID:12\r\nTEL;CELL:0601\r\n"
                                  "FLAG:EDITED\r\nX-PHOTOPROPS:1,JPEG\r\nEND:VCARD\r\n"));
         QCOMPARE(win.counter, QStringLiteral("4 contacts, 1 photo"));
     }

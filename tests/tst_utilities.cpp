@@ -82,7 +82,7 @@ private slots:
         QTest::addColumn<QString>("text");
         const Language fr = Language::French, en = Language::English;
         QTest::newRow("FR fallback") << fr << Msg(0xFFFF) << QStringLiteral("Erreur non répertoriée");
-        QTest::newRow("EN fallback") << en << Msg(quint16(Msg::CannotCreateOutputFolder) + 1) << "Error unknown";
+        QTest::newRow("EN fallback") << en << Msg(0xFFFE) << "Error unknown";
         QTest::newRow("EN empty file") << en << Msg::EmptyFile << "Empty file";
         QTest::newRow("FR done") << fr << Msg::ConversionDone << QStringLiteral("--> Conversion terminée");
         QTest::newRow("FR trailing blank") << fr << Msg::SyntaxName << "--> Erreur Syntaxe dans NAME (%1) : ";
