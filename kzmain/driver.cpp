@@ -1,6 +1,7 @@
 // The Run: checks of the chosen action, reading the input, calling the conversion and, for the
 // merge and the phone book, writing the output file chosen before the work.
 #include "kzmain/run.h"
+#include "kzmain/folderlisting.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,50 +42,6 @@ RunOptions dossiersUtilises(RunOptions o) {
         o.logos = o.logos && !o.NomRepLogos.isEmpty();
     }
     return o;
-}
-
-// A name from the folder listing, in the file system's own form.
-template <typename Char> QString entryName(const Char* name, qsizetype size) {
-    if constexpr (sizeof(Char) == 1)
-        return QFile::decodeName(QByteArray(name, size));
-    else
-        return QString::fromWCharArray(name, size);
-}
-
-// The "*.VCF" entries of the folder, of every kind, sorted by case-folded name then exact name,
-// so that the merge reads them in the same order on every file system.
-QStringList vcfEntries(const QString& folder) {
-    // The standard library's listing: Qt's makes file information for every entry, twice the
-    // time on a folder of many thousand cards. A listing error ends the list.
-    namespace fs = std::filesystem;
-    QStringList all;
-    std::error_code ec;
-    for (fs::directory_iterator it(NativePath(folder), ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::path::string_type& path = it->path().native();
-        const auto* name = path.data() + path.find_last_of(fs::path::preferred_separator) + 1;
-        const qsizetype size = path.data() + path.size() - name;
-        // "*.vcf" in any case; only those names are decoded.
-        if (size >= 4 && name[size - 4] == '.' && (name[size - 3] | 0x20) == 'v' && (name[size - 2] | 0x20) == 'c' &&
-            (name[size - 1] | 0x20) == 'f')
-            all.append(entryName(name, size));
-    }
-    struct Entry {
-        QString folded, name;
-    };
-    QList<Entry> found;
-    found.reserve(all.size());
-    for (const QString& name : all)
-        found.append({name.toCaseFolded(), name});
-    std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {
-        if (a.folded != b.folded)
-            return a.folded < b.folded;
-        return a.name < b.name;
-    });
-    QStringList names;
-    names.reserve(found.size());
-    for (const Entry& e : found)
-        names.append(e.name);
-    return names;
 }
 
 } // namespace
@@ -319,8 +276,17 @@ bool Run::checkPhoneBook() {
 void Run::RunPhoneBook() {
     const QString* sortie = &O.outputFile;
     const QString NomRepImageCache = folderPart(O.NomFichierEntree) + QStringLiteral("ImageCache/");
+    // The cache is a folder the run names itself: a link there (which would send the pictures
+    // wherever it points) or a file fails the run before anything is written.
+    // Tested once the folder is made, so that a link put there meanwhile is caught too.
     if (!isDir(NomRepImageCache))
         QDir().mkdir(NomRepImageCache);
+    const QString cache = NomRepImageCache.chopped(1);
+    const QFileInfo cacheInfo(cache);
+    if (!check(!(cacheInfo.isSymLink() || cacheInfo.isJunction() || (cacheInfo.exists() && !cacheInfo.isDir())),
+               Mess(O.language, Msg::ImageCacheNotFolder).arg(cache),
+               RunReport::Field::InputFile))
+        return;
     if (!check(isDir(NomRepImageCache), Msg::CannotCreateImageCache, RunReport::Field::InputFile, MsgKind::Information))
         return;
 
@@ -364,19 +330,55 @@ bool Run::checkMerge() {
     if (!check(isDir(O.NomRepEntree) && QDir(O.NomRepEntree).isReadable(), Msg::InputFolderMissing, F::InputFolder) ||
         !checkDossiersImages())
         return false;
-    m_entries = vcfEntries(O.NomRepEntree);
+    // A listing that fails is a read error: it leaves for the front end to report, before
+    // anything is written.
+    try {
+        m_entries = vcfEntries(O.NomRepEntree);
+    } catch (...) {
+        m_report.outcome = RunReport::Outcome::Error;
+        throw;
+    }
     return check(!m_entries.isEmpty(), Msg::NoVcfFile, F::InputFolder);
 }
+
+// The merge's own output file, when it lies in the input folder, is no input: a second run would
+// read the first's output and write its cards twice. Takes it out of `entries` (full paths) and
+// returns what it took.
+QStringList Run::takeOwnOutput(QStringList& entries) const {
+    QStringList own;
+    const QFileInfo output(O.outputFile);
+    if (!output.exists())
+        return own;
+    const QString name = output.fileName();
+    for (qsizetype k = 0; k < entries.size(); ++k) {
+        // Only a name that could be the output's (a file system may ignore case) is looked at.
+        const QString& entry = entries.at(k);
+        if (QStringView(entry).sliced(entry.size() - std::min(entry.size(), name.size()))
+                    .compare(name, Qt::CaseInsensitive) == 0 &&
+            memeFichier(entry, O.outputFile)) {
+            own.append(entry);
+            entries.removeAt(k--);
+        }
+    }
+    return own;
+}
+
 
 void Run::RunMerge() {
     const QString* sortie = &O.outputFile;
     QStringList entries = std::move(m_entries);
     m_entries.clear();
-    debutTravail();
-    if (m_win.showsProgress())
-        debutAvancement(entries.size());
     for (QString& entry : entries)
         entry = JoinPath(O.NomRepEntree, entry);
+    const QStringList own = takeOwnOutput(entries);
+    if (!check(!entries.isEmpty(), Msg::NoVcfFile, RunReport::Field::InputFolder))
+        return;
+    debutTravail();
+    for (const QString& file : own)
+        m_win.appendLogNotice(Mess(O.language, Msg::OwnOutputNotRead).arg(file));
+    if (m_win.showsProgress())
+        debutAvancement(entries.size());
+
 
     LineList TSLOut;
     // The merged text is encoded as it is made, each file's pictures and end line once the file

@@ -137,6 +137,7 @@ private:
     bool ReadInput(const std::function<void()>& read);
     void RunSingleFile();
     void RunMerge();
+    QStringList takeOwnOutput(QStringList& entries) const;
     void RunPhoneBook();
     // `encoded`, when given, is the list's text already encoded: it is written instead.
     void WriteOutput(LineList& TSLOut, const QString& chosen, bool merge, const QByteArray* encoded = nullptr);

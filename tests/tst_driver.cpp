@@ -148,7 +148,7 @@ private slots:
         m_tmp = new QTemporaryDir;
         QVERIFY(m_tmp->isValid());
         QDir d(m_tmp->path());
-        for (const char* sub : {"out", "photos", "logos", "empty", "pb", "pbbad"})
+        for (const char* sub : {"out", "photos", "logos", "empty", "pb", "pbbad", "pblink", "pbnone", "elsewhere"})
             QVERIFY(d.mkpath(QLatin1String(sub)));
         writeFile(path(QStringLiteral("in.vcf")), card(QStringLiteral("Dupont")));
         writeFile(path(QStringLiteral("zero.vcf")), QByteArray());
@@ -156,6 +156,10 @@ private slots:
         writeFile(path(QStringLiteral("pb/Empty.dat")), QByteArray());
         writeFile(path(QStringLiteral("pbbad/Phonebook.dat")), card(QStringLiteral("Dupont")));
         writeFile(path(QStringLiteral("pbbad/ImageCache")), "a file where the folder should be");
+        writeFile(path(QStringLiteral("pblink/Phonebook.dat")), card(QStringLiteral("Dupont")));
+        QVERIFY(QFile::link(path(QStringLiteral("elsewhere")), path(QStringLiteral("pblink/ImageCache"))));
+        writeFile(path(QStringLiteral("pbnone/Phonebook.dat")), card(QStringLiteral("Dupont")));
+        QVERIFY(QFile::link(path(QStringLiteral("nowhere")), path(QStringLiteral("pbnone/ImageCache"))));
         m_win = new FakeWindow;
         m_main = new TF_Principal(*m_win);
         m_main->Langue = Language::English;
@@ -299,8 +303,19 @@ private slots:
         QTest::addColumn<QString>("book");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("information");
-        QTest::newRow("ImageCache not creatable (22)")
-            << "pbbad/Phonebook.dat" << QStringLiteral("Impossible de créer le répertoire ImageCache") << true;
+        // The cache is never followed through a link: the pictures would land where it points.
+        QTest::newRow("ImageCache a file") << "pbbad/Phonebook.dat"
+                                           << QStringLiteral("\"{dir}/ImageCache\" est un lien ou un fichier, pas un "
+                                                             "répertoire : rien n'est écrit")
+                                           << false;
+        QTest::newRow("ImageCache a link to a folder")
+            << "pblink/Phonebook.dat"
+            << QStringLiteral("\"{dir}/ImageCache\" est un lien ou un fichier, pas un répertoire : rien n'est écrit")
+            << false;
+        QTest::newRow("ImageCache a link to nothing")
+            << "pbnone/Phonebook.dat"
+            << QStringLiteral("\"{dir}/ImageCache\" est un lien ou un fichier, pas un répertoire : rien n'est écrit")
+            << false;
         QTest::newRow("empty phone book (9)") << "pb/Empty.dat" << QStringLiteral("Fichier vide : \"{in}\"") << false;
     }
     void phoneBookChecksAfterTheDialog() {
@@ -317,10 +332,13 @@ private slots:
         pressRun(*m_main);
         QCOMPARE(m_win->saveRequests.size(), 1);
         QCOMPARE(m_win->boxes.size(), 1);
-        QCOMPARE(m_win->boxes[0].text, text.replace(QLatin1String("{in}"), path(book)));
+        QCOMPARE(m_win->boxes[0].text, text.replace(QLatin1String("{in}"), path(book))
+                                           .replace(QLatin1String("{dir}"), QFileInfo(path(book)).path()));
         QCOMPARE(m_win->boxes[0].kind, information ? MsgKind::Information : MsgKind::Warning);
         QVERIFY(outputsUntouched());
         QVERIFY(listing(path(QStringLiteral("out"))).isEmpty());
+        QVERIFY(listing(path(QStringLiteral("elsewhere"))).isEmpty());
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("nowhere"))));
         QCOMPARE(m_main->lastReport().outcome, RunReport::Outcome::CheckFailed);
         QCOMPARE(m_main->lastReport().checkField, RunReport::Field::InputFile);
     }

@@ -2,6 +2,7 @@
 #include "conversionhelpers.h"
 #include "fakewindow.h"
 #include "testrun.h"
+#include "kzmain/folderlisting.h"
 #include <optional>
 #include "ui/presenter/kzform.h"
 
@@ -295,6 +296,40 @@ private slots:
             readBytes(saved),
             crlf("BEGIN:VCARD\nN:H;;;;\nEND:VCARD\nBEGIN:VCARD\nN:A;;;;\nEND:VCARD\nBEGIN:VCARD\nN:B;;;;\nNOTE:x=0Ay\n"
                  "END:VCARD\nBEGIN:VCARD\nN:C;;;;\nEND:VCARD\n"));
+    }
+
+    // A listing that fails part way (an I/O error on a network drive, after 10 entries) is a
+    // read error naming the folder and the reason: nothing is read or written, the old output
+    // keeps its bytes, and the run ends as failed rather than as a merge of half the folder.
+    void listingFailsPartWay() {
+        QTemporaryDir tmp;
+        const QString in = tmp.filePath(QStringLiteral("in"));
+        QDir().mkpath(in);
+        for (int k = 0; k < 20; ++k)
+            QVERIFY(writeBytes(in + QStringLiteral("/%1.vcf").arg(k), "BEGIN:VCARD\nN:A;;;;\nEND:VCARD\n"));
+        const QString saved = tmp.filePath(QStringLiteral("merged.vcf"));
+        QVERIFY(writeBytes(saved, "old merge\r\n"));
+        SetListingHook([](qsizetype taken) {
+            return taken == 10 ? std::make_error_code(std::errc::io_error) : std::error_code();
+        });
+        const auto unhook = qScopeGuard([] { SetListingHook(nullptr); });
+
+        TestRun r;
+        r.opt.action = Action::Merge;
+        r.opt.NomRepEntree = in;
+        r.opt.outputFile = saved;
+        r.opt.overwrite = true;
+        try {
+            r.run().exec();
+            QFAIL("the run ended without an error");
+        } catch (const FileReadError& e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("Reading the folder \"%1\" failed part way: ").arg(in)),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(r.run().report().outcome, RunReport::Outcome::Error);
+        QCOMPARE(readBytes(saved), QByteArray("old merge\r\n"));
+        QCOMPARE(fileNames(tmp.path()), (QStringList{"merged.vcf"}));
+        QVERIFY(r.win.memo.isEmpty());
     }
 
     // Every corpus file: no crash, every card merged and closed, as many as the file holds.
