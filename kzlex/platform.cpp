@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -333,6 +334,21 @@ bool processGone(qint64 pid) {
 // Windows raises no signal for a closed pipe or a size limit: the write fails.
 void reportWriteSignalsAsErrors() {}
 
+// A file opened for no one else to open, and removed by the system when it is closed, by this
+// process or at its end however it ends.
+FileLock lockFile(const std::filesystem::path& name, qintptr& handle) {
+    const HANDLE file = CreateFileW(longPath(name).c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_SHARING_VIOLATION ? FileLock::Busy : FileLock::NotDone;
+    handle = qintptr(file);
+    return FileLock::Held;
+}
+
+void unlockFile(const std::filesystem::path&, qintptr handle) {
+    CloseHandle(HANDLE(handle));
+}
+
 #else
 
 unsigned codePageFor(QStringView) {
@@ -368,6 +384,41 @@ void reportWriteSignalsAsErrors() {
     std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG
 }
 
+// flock belongs to the open file, not to the process: two opens in one process exclude each
+// other too. Read-only, so that a file left by another user serves too.
+FileLock lockFile(const std::filesystem::path& name, qintptr& handle) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int fd = ::open(name.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return FileLock::NotDone;
+        int locked;
+        do
+            locked = ::flock(fd, LOCK_EX | LOCK_NB);
+        while (locked != 0 && errno == EINTR);
+        if (locked != 0) {
+            const bool busy = errno == EWOULDBLOCK;
+            ::close(fd);
+            return busy ? FileLock::Busy : FileLock::NotDone;
+        }
+        // The holder before removes the file before it lets it go: a file opened just before
+        // that is locked but no longer at the name, and the one there now is tried.
+        struct stat held, named;
+        if (::fstat(fd, &held) == 0 && ::lstat(name.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino) {
+            handle = fd;
+            return FileLock::Held;
+        }
+        ::close(fd);
+    }
+    return FileLock::NotDone;
+}
+
+void unlockFile(const std::filesystem::path& name, qintptr handle) {
+    // Removed while still locked, so that no other run locks a file that then goes.
+    ::unlink(name.c_str());
+    ::close(int(handle));
+}
+
 #elif !defined(Q_OS_WIN)
 
 bool flushToDisk(int) {
@@ -379,6 +430,12 @@ bool processGone(qint64) {
 }
 
 void reportWriteSignalsAsErrors() {}
+
+FileLock lockFile(const std::filesystem::path&, qintptr&) {
+    return FileLock::NotDone;
+}
+
+void unlockFile(const std::filesystem::path&, qintptr) {}
 
 #endif
 

@@ -82,6 +82,20 @@ QString decodeCodePage(unsigned codePage, QByteArrayView bytes);
 // Sends the contents written through the descriptor `fd` to the disk; false when that failed.
 bool flushToDisk(int fd);
 
+// What lockFile did.
+enum class FileLock {
+    Held,   // `handle` holds the lock until unlockFile
+    Busy,   // another open of the file holds it, in this process or another
+    NotDone // not done, for whatever reason: the caller goes the portable way
+};
+
+// Takes the system's own lock on the file `name`, made when missing (a link there is not
+// followed). The lock belongs to the open file: the system lets it go when the process ends,
+// however it ends, so that the file a dead process left is simply locked again.
+FileLock lockFile(const std::filesystem::path& name, qintptr& handle);
+// Removes the file that lockFile locked, then lets the lock go.
+void unlockFile(const std::filesystem::path& name, qintptr handle);
+
 // Whether no process of the number `pid` runs on this system any more (false when it cannot
 // be told: a file of a process that may still run is left alone).
 bool processGone(qint64 pid);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <algorithm>
 #include <filesystem>
 #include <new>
@@ -197,12 +198,19 @@ bool Run::checkOutputFile() {
         m_report.outcome = RunReport::Outcome::SaveDeclined;
         return false;
     }
+    // One writer at a time: while another run (from the window or the command line, in this
+    // process or another) writes the file, this one reads and writes nothing.
+    if (!check(m_outputLock.lock(O.outputFile, O.files) != OutputLock::Result::Busy,
+               Mess(O.language, Msg::OutputLocked, {O.outputFile}), RunReport::Field::None))
+        return false;
     // An existing file is replaced only when the front end said so (the window's question, the
     // command line's --force). A folder there is no file: writing it is the error.
     return check(O.overwrite || !isFile(O.outputFile), Msg::Overwrite, RunReport::Field::None);
 }
 
 RunReport Run::exec() {
+    // The output file's lock goes when the run ends, however it ends.
+    const auto unlock = qScopeGuard([this] { m_outputLock.unlock(); });
     if (!checkFields() || (writesOutputFile() && !checkOutputFile()))
         return m_report;
     if (writesOutputFile())

@@ -6,6 +6,7 @@
 // holds (the identifier generator, the picture folders' listings) lives and dies with it; each
 // conversion owns its per-card state and its lexer record.
 #include "kzlex/kzlex.h"
+#include "kzlex/outputlock.h"
 #include "kzmain/contactids.h"
 #include "kzmain/runoptions.h"
 #include "kzmain/runsink.h"
@@ -152,6 +153,8 @@ private:
     // checkFields was made (and passed, when m_checksPassed).
     bool m_checked = false;
     bool m_checksPassed = false;
+    // The merge's or the phone book's output file, held from its check to the end of exec().
+    OutputLock m_outputLock;
     // The merge's input files, listed by its checks.
     QStringList m_entries;
     // The input's lines (or files); the window is told of the share done again at

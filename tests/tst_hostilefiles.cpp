@@ -507,8 +507,9 @@ private slots:
     }
 
     // A run killed at the rename that puts a file in place leaves that one temporary file, named
-    // as ours with its process number; the next run into the folder removes it. Files of
-    // processes still running, and names that are not ours, stay.
+    // as ours with its process number (and the phone book's lock); the next run into the folder
+    // removes it (and takes the lock over). Files of processes still running, and names that are
+    // not ours, stay.
     void killedAtRename_data() {
         QTest::addColumn<bool>("quick");
         QTest::addColumn<QString>("action");
@@ -539,13 +540,17 @@ private slots:
             if (!before.contains(name))
                 left.append(name);
         const QRegularExpression ours(QStringLiteral("^\\.corvanta-%1-[0-9a-f]+\\.tmp$").arg(child));
-        // The phone book replaced in place leaves its copy before the run (".bak") and the cache.
-        QVERIFY2(left.size() == (split ? 1 : 3) && left.filter(ours).size() == 1, qPrintable(left.join(u'|')));
+        // The phone book replaced in place leaves its copy before the run (".bak"), the cache,
+        // and the lock that the killed run held.
+        QVERIFY2(left.size() == (split ? 1 : 4) && left.filter(ours).size() == 1, qPrintable(left.join(u'|')));
+        QCOMPARE(left.contains(QStringLiteral("Phonebook.dat.lock")), !split);
         const QString temp = left.filter(ours).at(0);
 
         const RunReport report = runInKilledRunFolder(f, split, access);
         QVERIFY(report.succeeded());
         QVERIFY(!QFileInfo::exists(f.out + u'/' + temp));
+        // The dead run's lock was taken over, and let go.
+        QVERIFY(!QFileInfo::exists(f.book + QStringLiteral(".lock")));
         for (const QString& name : f.others)
             QCOMPARE(readBytes(f.out + u'/' + name), QByteArray("not ours to remove\n"));
         if (split) {
