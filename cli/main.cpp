@@ -2,10 +2,13 @@
 #include "cli/clisink.h"
 #include "cli/console.h"
 #include "cli/options.h"
+#include "cli/stopsignals.h"
 #include "kzlex/platform.h"
 #include "kzmain/run.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -26,6 +29,44 @@ int finishStreams(int status) {
     const bool errLost = std::fflush(stderr) != 0 || std::ferror(stderr);
     return outLost || errLost ? 1 : status;
 }
+
+// The run that a signal stops.
+std::atomic<Run*> g_run{nullptr};
+
+// For the tests, CORVANTA_TEST_SIGNAL="SIGNAL LINES [portable]" raises the signal numbered SIGNAL
+// on this process once the processed-files list has LINES lines, so that a signal lands at a
+// known point of the run; "portable" catches signals the portable way.
+struct SignalHook {
+    int signal = 0;
+    qint64 lines = 0;
+    StopSignals::Way way = StopSignals::Way::Native;
+};
+
+SignalHook signalHook(const QByteArray& value) {
+    const QList<QByteArray> words = value.simplified().split(' ');
+    SignalHook hook;
+    if (words.size() < 2)
+        return hook;
+    hook.signal = words[0].toInt();
+    hook.lines = words[1].toLongLong();
+    if (words.size() > 2 && words[2] == "portable")
+        hook.way = StopSignals::Way::Portable;
+    return hook;
+}
+
+class HookedSink : public CliSink {
+public:
+    explicit HookedSink(const SignalHook& hook) : m_hook(hook) {}
+    void appendMemo(const QString& line) override {
+        CliSink::appendMemo(line);
+        if (m_hook.signal > 0 && ++m_lines == m_hook.lines)
+            StopSignals::raise(m_hook.signal);
+    }
+
+private:
+    const SignalHook m_hook;
+    qint64 m_lines = 0;
+};
 
 } // namespace
 
@@ -55,8 +96,22 @@ int main(int argc, char* argv[]) {
     const CliJob& job = parsed.job;
     RunOptions options = runOptions(job);
     options.creationTime = sourceDateEpoch(qgetenv("SOURCE_DATE_EPOCH"));
-    CliSink sink;
+    const SignalHook hook = signalHook(qgetenv("CORVANTA_TEST_SIGNAL"));
+    HookedSink sink(hook);
     Run run(options, sink);
+    // SIGINT, SIGTERM and SIGHUP stop the run as the window's Stop does: temporary files
+    // removed, what was written kept, one line saying so.
+    g_run.store(&run);
+    StopSignals::install(
+        [] {
+            if (Run* stopped = g_run.load())
+                stopped->requestStop(Msg::StoppedBySignal);
+        },
+        hook.way);
+    const auto ended = qScopeGuard([] {
+        g_run.store(nullptr);
+        StopSignals::finished();
+    });
 
     // What the window's general error report would show: one error line, exit 1.
     RunReport report;
@@ -76,6 +131,11 @@ int main(int argc, char* argv[]) {
     if (report.outcome == RunReport::Outcome::CheckFailed)
         sink.printError(report.checkMessage);
     sink.finishCounter();
+    // Stopped by a signal: 128 + its number, as a shell reports a process that the signal ended.
+    if (const int signal = StopSignals::received(); signal != 0 && report.outcome == RunReport::Outcome::Stopped) {
+        finishStreams(0);
+        return 128 + signal;
+    }
     // A run that finished but logged an error line ends with status 1 all the same.
     return finishStreams(report.succeeded() ? 0 : 1);
 }

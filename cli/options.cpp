@@ -46,7 +46,8 @@ QString usageText() {
                           "The processed-files list goes to standard output, the log to standard error.\n"
                           "SOURCE_DATE_EPOCH (integer seconds) fixes the creation date of .contact files.\n"
                           "Exit status: 0 when the run reached its end, 1 when a check failed, an error\n"
-                          "ended the run or OUTFILE exists without --force, 2 for bad usage.\n");
+                          "ended the run or OUTFILE exists without --force, 2 for bad usage, 128 + N\n"
+                          "when signal N stopped the run.\n");
 }
 
 std::optional<quint32> parseSeed(const QString& text) {

@@ -155,7 +155,7 @@ void Run::finAvancement() {
 }
 
 void Run::arret() {
-    throw RunStopped(m_stopClosing ? Msg::StoppedWindowClosing : Msg::StoppedByUser);
+    throw RunStopped(m_stopReason.load(std::memory_order_relaxed));
 }
 
 Run::Run(const RunOptions& options, RunSink& sink)

@@ -45,8 +45,11 @@ public:
     RunReport exec();
     // Ends the work cleanly at its next line; safe from any thread. `closing`: the window is
     // closing, else the user pressed Stop.
-    void requestStop(bool closing) {
-        m_stopClosing.store(closing, std::memory_order_relaxed);
+    void requestStop(bool closing) { requestStop(closing ? Msg::StoppedWindowClosing : Msg::StoppedByUser); }
+    // The same with the line that says why (the command line's stop on a signal). Only atomic
+    // stores: a signal handler may call it.
+    void requestStop(Msg reason) {
+        m_stopReason.store(reason, std::memory_order_relaxed);
         m_stopRequested.store(true, std::memory_order_release);
     }
     const RunReport& report() const { return m_report; }
@@ -149,7 +152,8 @@ private:
     RunSink& m_win;
     RunReport m_report;
     std::atomic<bool> m_stopRequested{false};
-    std::atomic<bool> m_stopClosing{true};
+    std::atomic<Msg> m_stopReason{Msg::StoppedWindowClosing};
+    static_assert(std::atomic<Msg>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
     // checkFields was made (and passed, when m_checksPassed).
     bool m_checked = false;
     bool m_checksPassed = false;

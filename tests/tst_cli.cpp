@@ -2,10 +2,12 @@
 // the output streams, the exit status and what the program leaves on disk. Conversions of
 // input files are the cases of tests/data/cases (tst_cases).
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 namespace {
 
@@ -25,6 +27,17 @@ QByteArray readFile(const QString& path) {
 
 QStringList listing(const QString& dir) {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Every entry under a folder, hidden ones included, as a path relative to it.
+QStringList treeEntries(const QString& root) {
+    QStringList found;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found.append(QDir(root).relativeFilePath(it.next()));
+    found.sort();
+    return found;
 }
 
 } // namespace
@@ -229,6 +242,65 @@ private slots:
         QCOMPARE(a.second, b.second);
         QVERIFY(a.second != c.second);
         QVERIFY(!d.second.contains("1970-01-02T00:00:00"));
+    }
+
+    // SIGINT, SIGTERM and SIGHUP stop the run as Stop does: one line says so, the files already
+    // written stay, no temporary file or lock is left, exit 128 + the signal's number. The
+    // program raises the signal on itself once its list has a given number of lines (a test
+    // hook), caught the system's way and the portable way.
+    void stoppedBySignal_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("signal");
+        // List lines shown when the signal comes: the split and the phone book show a card's name
+        // as they read it, so the card of the last line shown is cut short, not written.
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("portable");
+        QTest::addColumn<QStringList>("written"); // what the run leaves in the temporary folder
+        const QStringList split{"split", "four.vcf", "out"}, contacts{"contacts", "four.vcf", "out"};
+        const QStringList merge{"merge", "in", "out/m.vcf"};
+        const QStringList book{"phonebook", "Phonebook.dat", "Phonebook.dat", "--photos", "photos", "--force"};
+        const QStringList two{"out/00001 Dupont Jean.VCF", "out/00002 Martin Jean.VCF"};
+        const QStringList twoContacts{"out/00001 Dupont Jean.contact", "out/00002 Martin Jean.contact"};
+        const QStringList cache{"ImageCache", "ImageCache/12.dat"};
+        for (const bool portable : {false, true}) {
+            const char* way = portable ? "portable" : "native";
+            QTest::addRow("split, SIGINT, %s", way) << split << int(SIGINT) << 3 << portable << two;
+            QTest::addRow("contacts, SIGTERM, %s", way) << contacts << int(SIGTERM) << 2 << portable << twoContacts;
+            QTest::addRow("merge, SIGTERM, %s", way) << merge << int(SIGTERM) << 1 << portable << QStringList{};
+            QTest::addRow("phone book, SIGINT, %s", way) << book << int(SIGINT) << 2 << portable << cache;
+#ifdef SIGHUP
+            QTest::addRow("split, SIGHUP, %s", way) << split << int(SIGHUP) << 3 << portable << two;
+#endif
+        }
+    }
+    void stoppedBySignal() {
+        QFETCH(QStringList, args);
+        QFETCH(int, signal);
+        QFETCH(int, lines);
+        QFETCH(bool, portable);
+        QFETCH(QStringList, written);
+        writeFile(QStringLiteral("four.vcf"), card("Dupont") + card("Martin") + card("Petit") + card("Roux"));
+        writeFile(QStringLiteral("Phonebook.dat"),
+                  card("Dupont", "X-IRMC-LUID:12\r\n") + card("Martin", "X-IRMC-LUID:13\r\n"));
+        writeFile(QStringLiteral("photos/Dupont Jean.jpg"), "jpeg");
+        writeFile(QStringLiteral("photos/Martin Jean.jpg"), "jpeg");
+        const QByteArray book = readFile(path(QStringLiteral("Phonebook.dat")));
+        const QStringList before = treeEntries(m_tmp->path());
+        const Result r = run(args, {QStringLiteral("CORVANTA_TEST_SIGNAL=%1 %2%3")
+                                        .arg(signal)
+                                        .arg(lines)
+                                        .arg(portable ? QStringLiteral(" portable") : QString())});
+        QCOMPARE(r.exit, 128 + signal);
+        QCOMPARE(r.out.count('\n'), lines);
+        QVERIFY2(r.err.endsWith("\n--> Run stopped by a signal\n") || r.err == "--> Run stopped by a signal\n",
+                 r.err.constData());
+        QCOMPARE(r.err.count("stopped"), 1);
+        QStringList left;
+        for (const QString& entry : treeEntries(m_tmp->path()))
+            if (!before.contains(entry))
+                left.append(entry);
+        QCOMPARE(left, written);
+        QCOMPARE(readFile(path(QStringLiteral("Phonebook.dat"))), book);
     }
 };
 
