@@ -44,7 +44,8 @@ QString usageText() {
                           "  --version        show the version\n"
                           "\n"
                           "The processed-files list goes to standard output, the log to standard error.\n"
-                          "SOURCE_DATE_EPOCH (integer seconds) fixes the creation date of .contact files.\n"
+                          "SOURCE_DATE_EPOCH (integer seconds, years 1 to 9999) fixes the creation date\n"
+                          "of .contact files.\n"
                           "Exit status: 0 when the run reached its end, 1 when a check failed, an error\n"
                           "ended the run or OUTFILE exists without --force, 2 for bad usage, 128 + N\n"
                           "when signal N stopped the run.\n");
@@ -75,9 +76,12 @@ std::optional<quint32> parseSeed(const QString& text) {
 }
 
 std::optional<QDateTime> sourceDateEpoch(const QByteArray& value) {
+    // The dates a .contact's creation date can say with its four-digit year:
+    // 0001-01-01T00:00:00Z to 9999-12-31T23:59:59Z.
+    constexpr qint64 kFirst = -62135596800, kLast = 253402300799;
     bool ok = false;
     const qint64 seconds = value.toLongLong(&ok);
-    if (!ok)
+    if (!ok || seconds < kFirst || seconds > kLast)
         return std::nullopt;
     return QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc());
 }

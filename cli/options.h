@@ -39,5 +39,6 @@ RunOptions runOptions(const CliJob& job);
 
 // A number in decimal or 0x-hexadecimal, taken modulo 2^32.
 std::optional<quint32> parseSeed(const QString& text);
-// The time given by SOURCE_DATE_EPOCH (integer seconds), or nothing.
+// The time given by SOURCE_DATE_EPOCH (integer seconds), or nothing when it is no integer or
+// names a date that a .contact document cannot hold (years 1 to 9999).
 std::optional<QDateTime> sourceDateEpoch(const QByteArray& value);

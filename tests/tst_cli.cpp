@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 #include <csignal>
 
 namespace {
@@ -207,8 +208,6 @@ private slots:
         QVERIFY(listing(path(QStringLiteral("ImageCache"))).isEmpty());
     }
 
-    // A seed and SOURCE_DATE_EPOCH make .contact files reproducible; a seed is taken modulo 2^32
-    // and a SOURCE_DATE_EPOCH that is not an integer is ignored.
     // Standard output and error on one pipe: the processed-files list and the log lines come in
     // the order the run made them.
     void oneStreamKeepsOrder() {
@@ -221,6 +220,8 @@ private slots:
                                    "Jean\n--> Conversion done\n--> Conversion done\n"));
     }
 
+    // A seed and SOURCE_DATE_EPOCH make .contact files reproducible; a seed is taken modulo 2^32
+    // and a SOURCE_DATE_EPOCH that is not an integer is ignored.
     void reproducibleContacts() {
         auto contacts = [&](const QString& dir, const QString& seed, const QString& epoch) {
             QDir(m_tmp->path()).mkpath(dir);
@@ -242,6 +243,41 @@ private slots:
         QCOMPARE(a.second, b.second);
         QVERIFY(a.second != c.second);
         QVERIFY(!d.second.contains("1970-01-02T00:00:00"));
+    }
+
+    // SOURCE_DATE_EPOCH is the creation date only within the dates a .contact can say with its
+    // four-digit year; outside them, or when it is no integer, the clock's date is written.
+    void sourceDateEpoch_data() {
+        QTest::addColumn<QString>("epoch");
+        QTest::addColumn<QByteArray>("date"); // the date written; empty: the clock's
+        QTest::newRow("a day") << "86400" << QByteArray("1970-01-02T00:00:00Z");
+        QTest::newRow("first second of year 1") << "-62135596800" << QByteArray("0001-01-01T00:00:00Z");
+        QTest::newRow("last second of year 9999") << "253402300799" << QByteArray("9999-12-31T23:59:59Z");
+        QTest::newRow("before year 1") << "-62135596801" << QByteArray();
+        QTest::newRow("year 10000") << "253402300800" << QByteArray();
+        QTest::newRow("largest 64-bit") << "9223372036854775807" << QByteArray();
+        QTest::newRow("smallest 64-bit") << "-9223372036854775808" << QByteArray();
+        QTest::newRow("beyond 64 bits") << "99999999999999999999" << QByteArray();
+        QTest::newRow("not an integer") << "1d" << QByteArray();
+        QTest::newRow("empty") << "" << QByteArray();
+    }
+    void sourceDateEpoch() {
+        QFETCH(QString, epoch);
+        QFETCH(QByteArray, date);
+        const QDateTime before = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), QTimeZone::utc());
+        const Result r = run({QStringLiteral("contacts"), QStringLiteral("two.vcf"), QStringLiteral("out")},
+                             {QStringLiteral("SOURCE_DATE_EPOCH=") + epoch});
+        const QDateTime after = QDateTime::currentDateTimeUtc();
+        QCOMPARE(r.exit, 0);
+        const QByteArray contact = readFile(path(QStringLiteral("out/00001 Dupont Jean.contact")));
+        const qsizetype start = contact.indexOf("<c:CreationDate>") + 16;
+        const QByteArray written = contact.mid(start, contact.indexOf("</c:CreationDate>") - start);
+        if (!date.isEmpty()) {
+            QCOMPARE(written, date);
+        } else {
+            const QDateTime clock = QDateTime::fromString(QString::fromLatin1(written), Qt::ISODate);
+            QVERIFY2(clock.isValid() && clock >= before && clock <= after, written.constData());
+        }
     }
 
     // SIGINT, SIGTERM and SIGHUP stop the run as Stop does: one line says so, the files already
