@@ -1,6 +1,7 @@
 #include "kzlex/fileio.h"
 
 #include "kzlex/errors.h"
+#include "kzlex/failurecause.h"
 #include "kzlex/platform.h"
 #include "kzlex/streamedfile.h"
 
@@ -17,6 +18,26 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+
+namespace {
+
+// A failure whose cause the messages name (a full disk, the file-size limit, no file descriptor
+// left, a path too long) is said so; any other is `generic` with the system's words `text`.
+template <typename Error>
+[[noreturn]] void ThrowFailure(const QString& fileName, const std::error_code& reason, Msg generic,
+                               const QString& text) {
+    if (const std::optional<Msg> cause = NamedCause(reason))
+        throw Error(*cause, fileName);
+    throw Error(generic, fileName, text);
+}
+
+// The system's words for the failure of a call on `file`: those of the reason it left where it
+// left one (a write cut short leaves Qt without a reason of its own).
+QString ReasonText(const QFileDevice& file, const std::error_code& reason) {
+    return reason ? QString::fromLocal8Bit(reason.message()) : file.errorString();
+}
+
+} // namespace
 
 void OpenRegularFile(QFile& file, const QString& fileName, QIODevice::OpenMode mode, FileAccess access) {
     if (access == FileAccess::Quick) {
@@ -38,8 +59,9 @@ void OpenRegularFile(QFile& file, const QString& fileName, QIODevice::OpenMode m
     if (info.exists() && !info.isFile() && !info.isDir())
         throw FileReadError(Msg::NotRegularFile, fileName);
     file.setFileName(fileName);
+    ClearSystemError();
     if (!file.open(mode))
-        throw FileReadError(Msg::CannotOpen, fileName, file.errorString());
+        ThrowFailure<FileReadError>(fileName, LastSystemError(), Msg::CannotOpen, file.errorString());
 }
 
 QByteArray ReadWholeFile(const QString& fileName, FileAccess access) {
@@ -67,12 +89,15 @@ namespace {
 // Why a write failed: the system's reason, or else a write cut short without one.
 struct WriteFailure {
     QString reason;
-    qint64 done = -1; // bytes written by a short write
-    qint64 size = 0;  // bytes it had to write
+    qint64 done = -1;     // bytes written by a short write
+    qint64 size = 0;      // bytes it had to write
+    std::error_code code; // the system's reason, when it gave one
     bool isEmpty() const { return reason.isEmpty() && done < 0; }
 };
 
 [[noreturn]] void ThrowWrite(const QString& fileName, const WriteFailure& why) {
+    if (const std::optional<Msg> cause = NamedCause(why.code))
+        throw FileWriteError(*cause, fileName);
     if (why.reason.isEmpty() && why.done >= 0)
         throw FileWriteError(Msg::ShortWrite, fileName, why.done, why.size);
     throw FileWriteError(Msg::CannotWrite, fileName, why.reason);
@@ -144,7 +169,7 @@ void RenameIntoPlace(const std::filesystem::path& temp, const std::filesystem::p
         return;
     std::error_code ec;
     std::filesystem::remove(temp, ec);
-    ThrowWrite(shown, {reason});
+    ThrowWrite(shown, {reason, -1, 0, {}});
 }
 
 #ifdef Q_OS_WIN
@@ -157,25 +182,31 @@ void PutInPlace(const QString& target, const QString& shown, const QByteArray& d
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString temp = prefix + QString::fromLatin1(TemporaryTail());
         file.setFileName(temp);
+        ClearSystemError();
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
             break;
+        const std::error_code reason = LastSystemError();
         if (!QFileInfo::exists(temp) && !QFileInfo(temp).isSymLink())
-            throw FileWriteError(Msg::CannotCreate, shown, file.errorString());
+            ThrowFailure<FileWriteError>(shown, reason, Msg::CannotCreate, file.errorString());
     }
     if (!file.isOpen())
         throw FileWriteError(Msg::NoFreeTemporaryName, shown);
     const QString temp = file.fileName();
     KeepPermissions(NativePath(temp), permissions);
     WriteFailure why;
+    ClearSystemError();
     const qint64 done = file.write(data);
-    if (done != data.size() || !file.flush())
-        why = file.error() != QFileDevice::NoError ? WriteFailure{file.errorString()}
-                                                   : WriteFailure{QString(), qMax<qint64>(done, 0), data.size()};
+    if (done != data.size() || !file.flush()) {
+        const std::error_code reason = LastSystemError();
+        why = file.error() != QFileDevice::NoError
+                  ? WriteFailure{file.errorString(), -1, 0, reason}
+                  : WriteFailure{QString(), qMax<qint64>(done, 0), data.size(), reason};
+    }
     if (why.isEmpty() && put == Put::Replace && !Platform::flushToDisk(file.handle()))
-        why.reason = file.errorString();
+        why = {file.errorString(), -1, 0, LastSystemError()};
     file.close();
     if (why.isEmpty() && file.error() != QFileDevice::NoError)
-        why.reason = file.errorString();
+        why = {file.errorString(), -1, 0, LastSystemError()};
     if (!why.isEmpty()) {
         QFile::remove(temp);
         ThrowWrite(shown, why);
@@ -185,6 +216,11 @@ void PutInPlace(const QString& target, const QString& shown, const QByteArray& d
 #else
 QString ErrnoText() {
     return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// A failure that errno tells.
+WriteFailure ErrnoFailure() {
+    return {ErrnoText(), -1, 0, LastSystemError()};
 }
 
 // Writes `data` to a new temporary file beside `target`, then renames it to `target`: a new
@@ -218,7 +254,7 @@ void PutInPlace(const QString& target, const QString& shown, const QByteArray& d
             temp = prefix + TemporaryTail();
             file = std::fopen(temp.constData(), "wbx"); // "x": fails when the name exists
             if (!file && errno != EEXIST)
-                throw FileWriteError(Msg::CannotCreate, shown, ErrnoText());
+                ThrowFailure<FileWriteError>(shown, LastSystemError(), Msg::CannotCreate, ErrnoText());
         }
         if (!file)
             throw FileWriteError(Msg::NoFreeTemporaryName, shown);
@@ -229,13 +265,13 @@ void PutInPlace(const QString& target, const QString& shown, const QByteArray& d
         const size_t size = size_t(data.size());
         const size_t done = size == 0 ? 0 : std::fwrite(data.constData(), 1, size, file);
         if (done != size && errno != 0)
-            why.reason = ErrnoText();
+            why = ErrnoFailure();
         else if (done != size)
-            why = {QString(), qint64(done), qint64(size)};
+            why = {QString(), qint64(done), qint64(size), {}};
         if (why.isEmpty() && put == Put::Replace && !Platform::flushToDisk(fileno(file)))
-            why.reason = ErrnoText();
+            why = ErrnoFailure();
         if (std::fclose(file) != 0 && why.isEmpty())
-            why.reason = ErrnoText();
+            why = ErrnoFailure();
         if (!why.isEmpty()) {
             std::remove(temp.constData());
             ThrowWrite(shown, why);
@@ -309,7 +345,7 @@ void WriteThroughLink(const QString& fileName, const std::filesystem::path& nati
         std::error_code looked;
         if (!fs::exists(native, looked) && !looked)
             throw FileWriteError(Msg::LinkToMissingFile, fileName);
-        throw FileWriteError(Msg::CannotCreate, fileName, QString::fromLocal8Bit(ec.message()));
+        ThrowFailure<FileWriteError>(fileName, ec, Msg::CannotCreate, QString::fromLocal8Bit(ec.message()));
     }
     const fs::file_status linkedStatus = fs::status(linked, ec);
     if (fs::is_directory(linkedStatus))
@@ -392,10 +428,12 @@ StreamedFile::StreamedFile(const QString& folder) {
         const QString temp = prefix + QString::fromLatin1(TemporaryTail());
         m_file.setFileName(temp);
         // A new name only: a link or a file there is never written through.
+        ClearSystemError();
         if (m_file.open(QIODevice::ReadWrite | QIODevice::NewOnly))
             return;
+        const std::error_code reason = LastSystemError();
         if (!QFileInfo::exists(temp) && !QFileInfo(temp).isSymLink()) {
-            fail(m_file.errorString());
+            fail(m_file, reason);
             return;
         }
     }
@@ -409,16 +447,23 @@ StreamedFile::~StreamedFile() {
         QFile::remove(m_file.fileName());
 }
 
-void StreamedFile::fail(const QString& reason) {
-    if (m_failure.isNull())
+void StreamedFile::fail(const QString& reason, const std::error_code& code) {
+    if (m_failure.isNull()) {
         m_failure = reason.isNull() ? QStringLiteral("") : reason;
+        m_failureCode = code;
+    }
+}
+
+void StreamedFile::fail(const QFileDevice& file, const std::error_code& code) {
+    fail(ReasonText(file, code), code);
 }
 
 void StreamedFile::append(QByteArrayView bytes) {
     if (!m_failure.isNull() || bytes.isEmpty())
         return;
+    ClearSystemError();
     if (m_file.write(bytes.data(), bytes.size()) != bytes.size())
-        fail(m_file.errorString());
+        fail(m_file, LastSystemError());
 }
 
 void StreamedFile::append(QStringView text) {
@@ -428,18 +473,20 @@ void StreamedFile::append(QStringView text) {
 
 void StreamedFile::appendFrom(StreamedFile& other) {
     if (!other.m_failure.isNull())
-        fail(other.m_failure);
+        fail(other.m_failure, other.m_failureCode);
     if (!m_failure.isNull())
         return;
+    ClearSystemError();
     if (!other.m_file.flush() || !other.m_file.seek(0)) {
-        fail(other.m_file.errorString());
+        fail(other.m_file, LastSystemError());
         return;
     }
     QByteArray block(qsizetype(1) << 20, Qt::Uninitialized);
     for (;;) {
+        ClearSystemError();
         const qint64 n = other.m_file.read(block.data(), block.size());
         if (n < 0)
-            fail(other.m_file.errorString());
+            fail(other.m_file, LastSystemError());
         if (n <= 0 || !m_failure.isNull())
             return;
         append(QByteArrayView(block.constData(), n));
@@ -448,12 +495,14 @@ void StreamedFile::appendFrom(StreamedFile& other) {
 
 void StreamedFile::placeAs(const QString& fileName) {
     namespace fs = std::filesystem;
+    ClearSystemError();
     if (m_failure.isNull() && !m_file.flush())
-        fail(m_file.errorString());
+        fail(m_file, LastSystemError());
     if (!m_failure.isNull()) {
         if (m_failure.isEmpty() && !m_file.isOpen())
             throw FileWriteError(Msg::NoFreeTemporaryName, fileName);
-        throw FileWriteError(m_file.isOpen() ? Msg::CannotWrite : Msg::CannotCreate, fileName, m_failure);
+        ThrowFailure<FileWriteError>(fileName, m_failureCode, m_file.isOpen() ? Msg::CannotWrite : Msg::CannotCreate,
+                                     m_failure);
     }
     std::error_code ec;
     const fs::path native = NativePath(fileName);
@@ -467,17 +516,23 @@ void StreamedFile::placeAs(const QString& fileName) {
     case fs::file_type::regular:
         put = Put::Replace;
         KeepPermissions(NativePath(m_file.fileName()), status.permissions());
-        if (!Platform::flushToDisk(m_file.handle()))
-            throw FileWriteError(Msg::CannotWrite, fileName, m_file.errorString());
+        ClearSystemError();
+        if (!Platform::flushToDisk(m_file.handle())) {
+            const std::error_code reason = LastSystemError();
+            ThrowFailure<FileWriteError>(fileName, reason, Msg::CannotWrite, ReasonText(m_file, reason));
+        }
         break;
     case fs::file_type::directory:
         throw FileWriteError(Msg::CannotCreate, fileName, FolderInTheWay());
     default:
         throw FileWriteError(Msg::WriteNotRegularFile, fileName);
     }
+    ClearSystemError();
     m_file.close();
-    if (m_file.error() != QFileDevice::NoError)
-        throw FileWriteError(Msg::CannotWrite, fileName, m_file.errorString());
+    if (m_file.error() != QFileDevice::NoError) {
+        const std::error_code reason = LastSystemError();
+        ThrowFailure<FileWriteError>(fileName, reason, Msg::CannotWrite, ReasonText(m_file, reason));
+    }
     m_placed = true; // the rename removes the temporary file when it fails
     RenameIntoPlace(NativePath(m_file.fileName()), native, fileName, fileName, put);
 }

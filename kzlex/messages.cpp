@@ -173,6 +173,17 @@ constexpr Text kTexts[] = {
      u"Another run is writing \"%1\": try again once it has ended"},
     {Msg::StoppedBySignal, u"Traitement arrêté par un signal", u"Run stopped by a signal"},
     // Real causes of failures; the settings file.
+    {Msg::PathTooLong, u"Le chemin \"%1\" est trop long pour le système",
+     u"The path \"%1\" is too long for the system"},
+    {Msg::DiskFull, u"Impossible d'écrire \"%1\" : le disque est plein", u"Cannot write \"%1\": the disk is full"},
+    {Msg::FileSizeLimit, u"Impossible d'écrire \"%1\" : le fichier dépasse la taille permise par le système",
+     u"Cannot write \"%1\": the file is larger than the system's file-size limit"},
+    {Msg::NoFileDescriptor, u"Impossible d'ouvrir \"%1\" : trop de fichiers ouverts, plus aucun descripteur libre",
+     u"Cannot open \"%1\": too many files are open, no file descriptor is left"},
+    {Msg::SettingsTooLarge,
+     u"--> Le fichier de configuration \"%1\" dépasse 1 Mo : il n'a pas été lu, les réglages par défaut sont "
+     u"utilisés",
+     u"--> The settings file \"%1\" is larger than 1 MB: it was not read, the default settings are used"},
     // Listings that fail, the merge's own output, the image cache.
     {Msg::FolderListFailed, u"Lecture du répertoire \"%1\" interrompue : %2",
      u"Reading the folder \"%1\" failed part way: %2"},

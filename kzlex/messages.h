@@ -130,6 +130,11 @@ enum class Msg : quint16 {
     OutputLocked,    // "%1" file: another run is writing it
     StoppedBySignal, //
     // Real causes of failures; the settings file.
+    PathTooLong,         // "%1" path: longer than the system takes
+    DiskFull,            // "%1" file
+    FileSizeLimit,       // "%1" file: larger than the system's file-size limit
+    NoFileDescriptor,    // "%1" file: too many files open
+    SettingsTooLarge,    // notice: "%1" the settings file, over 1 MB
     // Listings that fail, the merge's own output, the image cache.
     FolderListFailed,    // "%1" folder, %2 reason
     OwnOutputNotRead,    // "%1" file

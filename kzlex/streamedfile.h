@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <system_error>
+
 class StreamedFile {
 public:
     // Makes the temporary file in `folder` ("" is the current folder). A failure is kept and
@@ -30,9 +32,12 @@ public:
     void placeAs(const QString& fileName);
 
 private:
-    void fail(const QString& reason);
+    // Keeps the first failure: the system's words and its reason (none for no free name).
+    void fail(const QString& reason, const std::error_code& code = {});
+    void fail(const QFileDevice& file, const std::error_code& code);
 
     QFile m_file;
     QString m_failure;
+    std::error_code m_failureCode;
     bool m_placed = false;
 };

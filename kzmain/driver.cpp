@@ -1,5 +1,6 @@
 // The Run: checks of the chosen action, reading the input, calling the conversion and, for the
 // merge and the phone book, writing the output file chosen before the work.
+#include "kzlex/failurecause.h"
 #include "kzmain/run.h"
 #include "kzmain/folderlisting.h"
 
@@ -24,6 +25,21 @@ bool isFile(const QString& path) {
 }
 bool isDir(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+// The message of a path that is not the file or folder its check wants, when "doesn't exist"
+// (`missing`) would mislead: a path longer than the system takes, or a FIFO, a device or a
+// socket where a file is read.
+QString refusal(const QString& path, Msg missing, Language language) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = path.isEmpty() ? fs::file_status() : fs::status(NativePath(path), ec);
+    if (NamedCause(ec) == Msg::PathTooLong)
+        return Mess(language, Msg::PathTooLong, {path});
+    if (missing == Msg::InputFileMissing && fs::exists(status) && !fs::is_regular_file(status) &&
+        !fs::is_directory(status))
+        return Mess(language, Msg::NotRegularFile, {path});
+    return Mess(language, missing);
 }
 
 // Whether two paths name the same existing file.
@@ -95,7 +111,8 @@ bool Run::checkRepSortie() {
     using F = RunReport::Field;
     if (!check(!isFile(O.NomRepSortie), Mess(O.language, Msg::OutputFolderIsFile).arg(O.NomRepSortie),
                F::OutputFolder) ||
-        !check(isDir(O.NomRepSortie), Msg::OutputFolderMissing, F::OutputFolder))
+        !(isDir(O.NomRepSortie) ||
+          check(false, refusal(O.NomRepSortie, Msg::OutputFolderMissing, O.language), F::OutputFolder)))
         return false;
     const QString refus = NewFileRefusal(O.NomRepSortie);
     return check(refus.isEmpty(), Mess(O.language, Msg::OutputFolderNotWritable).arg(O.NomRepSortie, refus),
@@ -105,8 +122,10 @@ bool Run::checkRepSortie() {
 // A photos or logos folder, when one is used, must exist.
 bool Run::checkDossiersImages() {
     using F = RunReport::Field;
-    return check(isDir(O.NomRepPhotos) || !O.photos, Msg::PhotosFolderMissing, F::PhotosFolder) &&
-           check(isDir(O.NomRepLogos) || !O.logos, Msg::LogosFolderMissing, F::LogosFolder);
+    return (isDir(O.NomRepPhotos) || !O.photos ||
+            check(false, refusal(O.NomRepPhotos, Msg::PhotosFolderMissing, O.language), F::PhotosFolder)) &&
+           (isDir(O.NomRepLogos) || !O.logos ||
+            check(false, refusal(O.NomRepLogos, Msg::LogosFolderMissing, O.language), F::LogosFolder));
 }
 
 bool Run::checkNonVide(bool nonVide) {
@@ -253,8 +272,9 @@ bool Run::ReadInput(const std::function<void()>& read) {
 }
 
 bool Run::checkSingleFile() {
-    return check(isFile(O.NomFichierEntree), Msg::InputFileMissing, RunReport::Field::InputFile) && checkRepSortie() &&
-           checkDossiersImages();
+    return (isFile(O.NomFichierEntree) || check(false, refusal(O.NomFichierEntree, Msg::InputFileMissing, O.language),
+                                                RunReport::Field::InputFile)) &&
+           checkRepSortie() && checkDossiersImages();
 }
 
 void Run::RunSingleFile() {
@@ -277,7 +297,8 @@ void Run::RunSingleFile() {
 // The output file is chosen after these checks, before anything is read or written: a cancel
 // leaves no trace.
 bool Run::checkPhoneBook() {
-    return check(isFile(O.NomFichierEntree), Msg::InputFileMissing, RunReport::Field::InputFile) &&
+    return (isFile(O.NomFichierEntree) || check(false, refusal(O.NomFichierEntree, Msg::InputFileMissing, O.language),
+                                                RunReport::Field::InputFile)) &&
            checkDossiersImages();
 }
 
@@ -335,7 +356,8 @@ void Run::RunPhoneBook() {
 // The output file is chosen after these checks, before any file is read.
 bool Run::checkMerge() {
     using F = RunReport::Field;
-    if (!check(isDir(O.NomRepEntree) && QDir(O.NomRepEntree).isReadable(), Msg::InputFolderMissing, F::InputFolder) ||
+    const bool listable = isDir(O.NomRepEntree) && QDir(O.NomRepEntree).isReadable();
+    if (!(listable || check(false, refusal(O.NomRepEntree, Msg::InputFolderMissing, O.language), F::InputFolder)) ||
         !checkDossiersImages())
         return false;
     // A listing that fails is a read error: it leaves for the front end to report, before

@@ -7,6 +7,7 @@
 #include "ui/presenter/kzform.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <csignal>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(Language)
+Q_DECLARE_METATYPE(FileAccess)
 
 using namespace helpers;
 
@@ -60,6 +62,8 @@ QByteArray card(const QByteArray& family, const QByteArray& given, const QByteAr
 // A card whose output is far above the size limit of the tests.
 const QByteArray kBigNote = "NOTE:" + QByteArray(200000, 'n') + "\r\n";
 constexpr qint64 kLimit = 20000;
+// A card whose .contact file is written a block at a time, being too large to be held.
+const QByteArray kHugeNote = "NOTE:" + QByteArray(2500000, 'n') + "\r\n";
 
 // Text in UTF-16, with its mark and without, and a binary file.
 void addEncodingRows(const QString& done) {
@@ -157,7 +161,7 @@ private slots:
     // A write that stops midway, for every kind of file the tool writes from the command line,
     // big (written past the write buffer) and small (failing only when the buffer is flushed):
     // the old file keeps its bytes, nothing else appears in its folder, the error line names
-    // the file, exit status 1.
+    // the file and the file-size limit as the cause, exit status 1.
     void writeFailsMidway_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("target");     // the file whose write fails
@@ -180,6 +184,9 @@ private slots:
             << book << "mpe/Phonebook.dat" << true << QStringList{"ImageCache", "Phonebook.dat", "small.dat"} << kLimit;
         QTest::newRow("picture copied into ImageCache")
             << copy << "mpe/ImageCache/12.dat" << false << QStringList{} << kLimit;
+        QTest::newRow(".contact file written a block at a time")
+            << QStringList{"contacts", "big.vcf", "out"} << "out/00001 Big Bob.contact" << true
+            << QStringList{"00001 Big Bob.contact"} << kLimit;
 
         // Small files: the first card is too big even for a limit of a few bytes.
         QTest::newRow("small .contact file")
@@ -208,6 +215,7 @@ private slots:
         QVERIFY(writeBytes(path("small/a.vcf"), card("Roe", "Jane")));
         QVERIFY(writeBytes(path("mpe/Phonebook.dat"), card("Doe", "John", "X-IRMC-LUID:12\r\n" + kBigNote)));
         QVERIFY(writeBytes(path("mpe/small.dat"), card("Doe", "John", "X-IRMC-LUID:12\r\n")));
+        QVERIFY(writeBytes(path("big.vcf"), card("Big", "Bob", kHugeNote)));
         if (target.startsWith(QLatin1String("mpe/ImageCache")))
             QVERIFY(writeBytes(path("photos/Doe John.jpg"), QByteArray(limit > 1000 ? 100000 : 1000, 'j')));
         if (existing && !target.startsWith(QLatin1String("mpe/")))
@@ -219,39 +227,122 @@ private slots:
         const bool kept = existing ? readBytes(path(target)) == before : !QFileInfo::exists(path(target));
         const QStringList left = fileNamesAndFolders(path(dir));
         QVERIFY2(kept && left == folder, qPrintable(left.join(u'|') + u'\n' + r.err));
-        QVERIFY2(r.err.contains(QStringLiteral("-> FileWriteError Err ")) &&
-                     r.err.contains(QFileInfo(target).fileName()),
+        // A phone book replaced in place is first copied beside itself: that copy is the first
+        // write to fail.
+        const QString failed = args[1] == args[2] ? target + QStringLiteral(".bak") : target;
+        QVERIFY2(r.err.contains(QStringLiteral("-> FileWriteError Err Cannot write \"") + path(failed) +
+                                QStringLiteral("\": the file is larger than the system's file-size limit\n")),
                  qPrintable(r.err));
         QCOMPARE(r.exit, 1);
     }
 
     // The same on a real full disk: a small memory file system mounted in a private mount
-    // namespace (skipped where the system does not allow it).
+    // namespace (skipped where the system does not allow it). The error line says the disk is
+    // full, for a file written at once, the merged file and a file written a block at a time.
+    void fullDisk_data() {
+        QTest::addColumn<QStringList>("args");   // "{disk}" stands for the full disk's folder
+        QTest::addColumn<QString>("target");     // the file on the disk whose write fails
+        QTest::addColumn<QStringList>("folder"); // what the disk holds afterwards
+        QTest::newRow("per-card VCF file") << QStringList{"split", "in.vcf", "{disk}"} << "00002 Doe John.VCF"
+                                           << QStringList{"00001 Roe Jane.VCF", "00002 Doe John.VCF"};
+        QTest::newRow("merged file") << QStringList{"merge", "in", "{disk}/all.vcf", "--force"} << "all.vcf"
+                                     << QStringList{"all.vcf"};
+        QTest::newRow(".contact file written a block at a time")
+            << QStringList{"contacts", "big.vcf", "{disk}"} << "00001 Big Bob.contact"
+            << QStringList{"00001 Big Bob.contact"};
+    }
     void fullDisk() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, target);
+        QFETCH(QStringList, folder);
         const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
-        if (unshare.isEmpty() || geteuid() != 0 || QProcess::execute(unshare, {"-m", "true"}) != 0)
-            QSKIP("needs root and a private mount namespace");
+        // Root mounts in a mount namespace of its own; anyone else in a user namespace too.
+        const QStringList ns = geteuid() == 0 ? QStringList{"-m"} : QStringList{"-r", "-m"};
+        if (unshare.isEmpty() || QProcess::execute(unshare, ns + QStringList{"true"}) != 0)
+            QSKIP("needs a private mount namespace");
         const QString disk = path("disk");
         QVERIFY(QDir().mkpath(disk));
         QVERIFY(writeBytes(path("in.vcf"), card("Roe", "Jane") + card("Doe", "John", kBigNote)));
-        const QString script = QStringLiteral("mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 77\n"
-                                              "printf 'old\\r\\n' > \"$1/00002 Doe John.VCF\"\n"
-                                              "\"$2\" split in.vcf \"$1\"; status=$?\n"
-                                              "ls -A \"$1\" >&2; cat \"$1/00002 Doe John.VCF\" >&2; exit $status\n");
+        QVERIFY(writeBytes(path("in/a.vcf"), card("Doe", "John", kBigNote)));
+        QVERIFY(writeBytes(path("big.vcf"), card("Big", "Bob", kHugeNote)));
+        for (QString& a : args)
+            a.replace(QLatin1String("{disk}"), disk);
+        // The old file is made on the disk once mounted; what the disk holds is listed before
+        // the namespace goes away, after a line "--".
+        const QString script =
+            QStringLiteral("mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 77\n"
+                           "printf 'old\\r\\n' > \"$1/$2\"\n"
+                           "disk=$1 old=$2; shift 2\n"
+                           "\"$@\"; status=$?\n"
+                           "echo -- >&2; ls -A \"$disk\" >&2; cat \"$disk/$old\" >&2; exit $status\n");
         QProcess p;
         p.setWorkingDirectory(m_tmp->path());
-        p.start(unshare, {"-m", "sh", "-c", script, "sh", disk, QStringLiteral(CORVANTA_CLI)});
+        p.start(unshare, ns + QStringList{"sh", "-c", script, "sh", disk, target, QStringLiteral(CORVANTA_CLI)} + args);
         const Result r = finish(p);
         if (r.exit == 77)
-            QSKIP("no private mount namespace here");
+            QSKIP("no memory file system can be mounted here");
         QCOMPARE(r.exit, 1);
-        const QStringList err = r.err.split(u'\n', Qt::SkipEmptyParts);
-        QVERIFY2(err.size() == 4, qPrintable(r.err));
-        QVERIFY2(err[0].startsWith(QStringLiteral("-> FileWriteError Err Cannot write \"")) &&
-                     err[0].contains(QStringLiteral("00002 Doe John.VCF")),
+        const qsizetype listed = r.err.lastIndexOf(QStringLiteral("--\n"));
+        QVERIFY2(listed >= 0, qPrintable(r.err));
+        QVERIFY2(r.err.left(listed).contains(QStringLiteral("-> FileWriteError Err Cannot write \"") + disk + u'/' +
+                                             target + QStringLiteral("\": the disk is full\n")),
                  qPrintable(r.err));
         // The listing and the old file, as the shell saw them before the namespace went away.
-        QCOMPARE(err.mid(1), (QStringList{"00001 Roe Jane.VCF", "00002 Doe John.VCF", "old\r"}));
+        QCOMPARE(r.err.mid(listed + 3).split(u'\n', Qt::SkipEmptyParts), folder + QStringList{"old\r"});
+    }
+
+    // No file descriptor left (the limit of open files lowered to none for the call alone): a
+    // file read or written says so, naming it, whichever way it is opened; nothing is written.
+    void noFileDescriptorLeft_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<FileAccess>("access");
+        for (const auto& [access, way] : {std::pair{FileAccess::Quick, "quick"}, {FileAccess::Portable, "portable"}}) {
+            QTest::addRow("input read, %s", way) << "input" << access;
+            QTest::addRow("picture read, %s", way) << "picture" << access;
+            QTest::addRow("new file written, %s", way) << "new" << access;
+            QTest::addRow("file replaced, %s", way) << "replace" << access;
+        }
+        QTest::newRow("file written a block at a time") << "streamed" << FileAccess::Quick;
+    }
+    void noFileDescriptorLeft() {
+        QFETCH(QString, what);
+        QFETCH(FileAccess, access);
+        const QString file = path("out/file.vcf");
+        const bool exists = what != QLatin1String("new") && what != QLatin1String("streamed");
+        if (exists)
+            QVERIFY(writeBytes(file, card("Roe", "Jane")));
+        rlimit old;
+        QCOMPARE(getrlimit(RLIMIT_NOFILE, &old), 0);
+        QString kind, message;
+        {
+            const rlimit none{0, old.rlim_max};
+            QCOMPARE(setrlimit(RLIMIT_NOFILE, &none), 0);
+            const auto restore = qScopeGuard([&] { setrlimit(RLIMIT_NOFILE, &old); });
+            try {
+                if (what == QLatin1String("input")) {
+                    LineList lines;
+                    lines.LoadFromFile(file, LineList::LoadForm::Utf8Bytes, {}, access);
+                } else if (what == QLatin1String("picture")) {
+                    ReadWholeFile(file, access);
+                } else if (what == QLatin1String("streamed")) {
+                    StreamedFile streamed(path("out"));
+                    streamed.append(QByteArrayView("text"));
+                    streamed.placeAs(file);
+                } else {
+                    WriteFileAtomic(file, "text", WriteTarget::UserChosen, access);
+                }
+                message = QStringLiteral("no error");
+            } catch (const KzError& e) {
+                kind = e.kind();
+                message = e.message();
+            }
+        }
+        QCOMPARE(message, Mess(Language::English, Msg::NoFileDescriptor, {file}));
+        const bool read = what == QLatin1String("input") || what == QLatin1String("picture");
+        QCOMPARE(kind, QLatin1String(read ? "FileReadError" : "FileWriteError"));
+        QCOMPARE(fileNamesAndFolders(path("out")), exists ? QStringList{"file.vcf"} : QStringList{});
+        if (exists)
+            QCOMPARE(readBytes(file), card("Roe", "Jane"));
     }
 
     // Config.txt written when the window closes, stopping midway: the old settings stay.

@@ -501,7 +501,7 @@ private slots:
         const Result r = shell(tmp.path(), QStringLiteral("ulimit -f 16 && exec \"$0\" split in.vcf out"));
         QCOMPARE(r.exit, 1);
         QCOMPARE(r.err, "-> FileWriteError Err Cannot write \"" + QFile::encodeName(tmp.path()) +
-                            "/out/00002 Doe John.VCF\": File too large\n");
+                            "/out/00002 Doe John.VCF\": the file is larger than the system's file-size limit\n");
         QCOMPARE(entries(tmp.filePath(QStringLiteral("out"))), QStringList{"00001 Roe Jane.VCF"});
         QCOMPARE(readBytes(tmp.filePath(QStringLiteral("out/00001 Roe Jane.VCF"))), card("Roe", "Jane"));
     }
