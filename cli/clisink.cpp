@@ -1,6 +1,7 @@
 #include "cli/clisink.h"
 #include "cli/console.h"
 
+#include "kzlex/shownline.h"
 #include "kzlex/text.h"
 
 #include <QScopeGuard>
@@ -113,6 +114,12 @@ void CliSink::appendMemo(const QString& line) {
 }
 
 void CliSink::printError(const QString& line) {
+    // The front end's own messages (a failed check, an error that ended the run) name paths and
+    // arguments as typed: nothing in them reaches the terminal for it to obey.
+    printLine(ShownLine(line));
+}
+
+void CliSink::printLine(const QString& line) {
     hideCounter();
     if (m_outputs == Outputs::Shared) {
         writeLine(stdout, line);
@@ -154,6 +161,7 @@ void CliSink::finishCounter() {
     m_counter.clear();
 }
 
+// The run's log lines come already shown as one line each.
 void CliSink::appendLog(const QString& line) {
-    printError(line);
+    printLine(line);
 }

@@ -11,7 +11,8 @@ public:
     ~CliSink() override;
 
     // Writes one line on standard error (through standard output's buffer when both are one file
-    // or pipe), clearing the counter line first if it is shown.
+    // or pipe), clearing the counter line first if it is shown; its control characters are shown
+    // as blanks, as in the log.
     void printError(const QString& line);
     // Ends the counter line, if one is shown.
     void finishCounter();
@@ -24,6 +25,8 @@ public:
     void setCompteur(const QString& text) override;
 
 private:
+    // printError for a line already made one line.
+    void printLine(const QString& line);
     void drawCounter();
     void hideCounter();
 

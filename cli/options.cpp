@@ -1,4 +1,5 @@
 #include "cli/options.h"
+#include "kzlex/shownline.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -10,10 +11,12 @@ QString absolute(const QString& path) {
     return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
 }
 
+// Every usage error leaves here: an argument it quotes shows its control characters as blanks,
+// as the log does.
 CliParse usage(const QString& error) {
     CliParse p;
     p.kind = CliParse::Kind::Usage;
-    p.error = error;
+    p.error = ShownLine(error);
     return p;
 }
 

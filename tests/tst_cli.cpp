@@ -7,6 +7,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 #include <QTimeZone>
 #include <csignal>
 
@@ -196,6 +199,72 @@ private slots:
         QCOMPARE(listing(m_tmp->path()), before);
         QVERIFY(listing(path(QStringLiteral("out"))).isEmpty());
         QCOMPARE(readFile(path(QStringLiteral("Phonebook.dat"))), book);
+    }
+
+    // What the command line prints names paths and arguments as they were typed, but a control
+    // character in them (an escape sequence, a bell) is shown as a blank, as in the log: in a
+    // usage error, a failed check and an error line. A check names the real cause: a FIFO given
+    // as input is no regular file, a path longer than the system takes is too long.
+    void shownTexts_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exit");
+        QTest::addColumn<QByteArray>("err"); // "{dir}" stands for the temporary folder
+        const QString esc = QStringLiteral("\x1B[2J"), bel = QStringLiteral("\x07"),
+                      title = QStringLiteral("\x1B]0;x\x07");
+        const QByteArray tryHelp = "Try 'corvanta-cli --help'.\n";
+        QTest::newRow("usage: unknown action") << QStringList{esc + "convert" + bel, "two.vcf", "out"} << 2
+                                               << "corvanta-cli: Unknown action ' [2Jconvert '.\n" + tryHelp;
+        QTest::newRow("usage: unknown option") << QStringList{"contacts", "two.vcf", "out", "--" + esc + "x"} << 2
+                                               << "corvanta-cli: Unknown option ' [2Jx'.\n" + tryHelp;
+        QTest::newRow("usage: bad language")
+            << QStringList{"contacts", "two.vcf", "out", "--lang", title} << 2
+            << "corvanta-cli: The language must be fr or en, not ' ]0;x '.\n" + tryHelp;
+#ifdef Q_OS_UNIX
+        QTest::newRow("check: empty file") << QStringList{"split", "e" + esc + bel + ".vcf", "out"} << 1
+                                           << QByteArray("Empty file: \"{dir}/e [2J .vcf\"\n");
+        QTest::newRow("check: output folder that is a file")
+            << QStringList{"split", "two.vcf", "x" + esc} << 1
+            << QByteArray("The output directory \"{dir}/x [2J\" is a file\n");
+        QTest::newRow("check: FIFO as the input")
+            << QStringList{"split", "f" + title + ".vcf", "out"} << 1
+            << QByteArray("Cannot read \"{dir}/f ]0;x .vcf\": not a regular file\n");
+        QTest::newRow("check: FIFO as the phone book")
+            << QStringList{"phonebook", "f" + title + ".vcf", "new.dat"} << 1
+            << QByteArray("Cannot read \"{dir}/f ]0;x .vcf\": not a regular file\n");
+        const QString deep = QString(QStringLiteral("a/")).repeated(3000);
+        QTest::newRow("check: input path too long")
+            << QStringList{"contacts", deep + "x.vcf", "out"} << 1
+            << "The path \"{dir}/" + deep.toUtf8() + "x.vcf\" is too long for the system\n";
+        QTest::newRow("check: output folder path too long")
+            << QStringList{"split", "two.vcf", deep + "out"} << 1
+            << "The path \"{dir}/" + deep.toUtf8() + "out\" is too long for the system\n";
+        QTest::newRow("check: input folder path too long")
+            << QStringList{"merge", deep + "in", "m.vcf"} << 1
+            << "The path \"{dir}/" + deep.toUtf8() + "in\" is too long for the system\n";
+        QTest::newRow("error line: NUL character")
+            << QStringList{"split", "n" + esc + ".vcf", "out"} << 1
+            << QByteArray("-> FileReadError Err The file \"{dir}/n [2J.vcf\" holds a NUL character at line 2 (binary "
+                          "file, or UTF-16 without byte-order mark?)\n");
+#endif
+    }
+    void shownTexts() {
+        QFETCH(QStringList, args);
+        QFETCH(int, exit);
+        QFETCH(QByteArray, err);
+        const QString esc = QStringLiteral("\x1B[2J");
+#ifdef Q_OS_UNIX
+        writeFile("e" + esc + "\x07.vcf", QByteArray());
+        writeFile("x" + esc, QByteArray());
+        writeFile("n" + esc + ".vcf", QByteArray("BEGIN:VCARD\r\nN:A\0;;;\r\nEND:VCARD\r\n", 33));
+        QCOMPARE(mkfifo(QFile::encodeName(path("f\x1B]0;x\x07.vcf")).constData(), 0600), 0);
+#endif
+        const QStringList before = listing(m_tmp->path());
+        const Result r = run(args);
+        QCOMPARE(r.err, err.replace("{dir}", QFile::encodeName(m_tmp->path())));
+        QCOMPARE(r.exit, exit);
+        QVERIFY(r.out.isEmpty());
+        QCOMPARE(listing(m_tmp->path()), before);
+        QVERIFY(listing(path(QStringLiteral("out"))).isEmpty());
     }
 
     // A phone book without --photos: no picture, and the log says so; the phone book is written.

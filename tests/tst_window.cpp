@@ -28,9 +28,13 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -674,6 +678,70 @@ private slots:
         w.B_goClick();
         QCOMPARE(w.summary(), QString());
         QVERIFY(!open->isEnabled());
+    }
+
+    // A message box shows its text as plain text, the control characters of the paths it names
+    // as blanks, and markup in a name as it is.
+    void boxTextIsShownAsItIs_data() {
+        QTest::addColumn<QString>("input");  // an empty file under the test's folder; "" for one of one card
+        QTest::addColumn<bool>("fifo");      // the input is a FIFO
+        QTest::addColumn<QString>("output"); // under the test's folder; "" for a folder of its own
+        QTest::addColumn<QString>("text");   // "{dir}": the test's folder
+        QTest::newRow("empty input file")
+            << "<b>e\x1B[2J\x07&amp;.vcf" << false << QString() << "Fichier vide : \"{dir}/<b>e [2J &amp;.vcf\"";
+        QTest::newRow("output folder that is a file") << QString() << false << "<i>x\x1B]0;t\x07"
+                                                      << "Le répertoire de sortie \"{dir}/<i>x ]0;t \" est un fichier";
+#ifdef Q_OS_UNIX
+        QTest::newRow("FIFO as the input") << "<u>f\x1B[1m.vcf" << true << QString()
+                                           << "Impossible de lire \"{dir}/<u>f [1m.vcf\" : ce n'est pas un fichier "
+                                              "ordinaire";
+#endif
+    }
+    void boxTextIsShownAsItIs() {
+        QFETCH(QString, input);
+        QFETCH(bool, fifo);
+        QFETCH(QString, output);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        if (fifo) {
+#ifdef Q_OS_UNIX
+            QCOMPARE(mkfifo(QFile::encodeName(dir.filePath(input)).constData(), 0600), 0);
+#endif
+        } else if (!input.isEmpty()) {
+            QVERIFY(!writeBytes(dir.filePath(input), QByteArray()).isEmpty());
+        }
+        if (!output.isEmpty())
+            QVERIFY(!writeBytes(dir.filePath(output), QByteArray()).isEmpty());
+        F_Principal w;
+        QVERIFY(startFrench(w));
+        w.show();
+        prepareSplit(w, input.isEmpty() ? writeCards(dir.filePath(QStringLiteral("one.vcf")), 1) : dir.filePath(input),
+                     output.isEmpty() ? dir.path() : dir.filePath(output));
+        QString shown;
+        Qt::TextFormat format = Qt::AutoText;
+        answerNextDialog<QMessageBox>(this, [&](QMessageBox* box) {
+            shown = box->text();
+            format = box->textFormat();
+            box->accept();
+        });
+        w.B_goClick();
+        QVERIFY(runEnded(w));
+        QCOMPARE(shown, text.replace(QLatin1String("{dir}"), dir.path()));
+        QCOMPARE(format, Qt::PlainText);
+    }
+
+    // The summary's tip names the output folder as plain text, its control characters as blanks.
+    void summaryTipShowsTheFolderAsItIs() {
+        const QString out = outDir("<b>tip\x1B[1m\x07&amp;");
+        F_Principal w;
+        QVERIFY(startFrench(w));
+        prepareSplit(w, writeCards(m_dir.filePath(QStringLiteral("tip.vcf")), 1), out);
+        w.B_goClick();
+        QVERIFY(runEnded(w));
+        QTextDocument tip;
+        tip.setHtml(w.findChild<QLabel*>(QStringLiteral("L_Resume"))->toolTip());
+        QCOMPARE(tip.toPlainText(), m_dir.filePath(QStringLiteral("<b>tip [1m &amp;")));
     }
 
     // After a failed check, the window shows the page and the field the message was about: the

@@ -30,6 +30,7 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTranslator>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -491,7 +492,10 @@ MsgResult F_Principal::showBox(const QString& text, MsgKind kind, Buttons button
                                                    ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
                                                : buttons == Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No
                                                                            : QMessageBox::Ok;
-    QMessageBox box(icon, QStringLiteral("Corvanta"), text, shown, isVisible() ? this : nullptr);
+    // Every box's text passes here: the paths and reasons it names show their control characters
+    // as blanks, as the log does, and a name that looks like markup is shown as it is.
+    QMessageBox box(icon, QStringLiteral("Corvanta"), ShownLine(text), shown, isVisible() ? this : nullptr);
+    box.setTextFormat(Qt::PlainText);
     box.setObjectName(QStringLiteral("MessageBox"));
     // Closing a question counts as its last button: Cancel, or No.
     if (buttons == Buttons::YesNoCancel)
@@ -784,7 +788,10 @@ QString F_Principal::summary() const {
 
 void F_Principal::showSummary() {
     L_Resume->setText(RunSummary(m_p.lastReport(), m_p.Langue));
-    L_Resume->setToolTip(m_p.lastOutputFolder());
+    // The folder's name as plain text, its control characters as blanks: a name that looks like
+    // markup is shown as it is.
+    const QString folder = m_p.lastOutputFolder();
+    L_Resume->setToolTip(folder.isEmpty() ? QString() : Qt::convertFromPlainText(ShownLine(folder), Qt::WhiteSpacePre));
     B_OuvrirSortie->setEnabled(!m_p.lastOutputFolder().isEmpty() && QFileInfo(m_p.lastOutputFolder()).isDir());
 }
 
