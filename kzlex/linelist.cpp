@@ -332,7 +332,11 @@ void LineList::LoadFromFile(const QString& fileName, LoadForm form, const Progre
     }
 
     const bool marked = buf.startsWith("\xEF\xBB\xBF");
-    const bool asUtf8 = marked && form != LoadForm::Utf8Bytes;
+    // Without a mark, the settings' encoding is told by the whole text.
+    const bool told = !marked && form == LoadForm::Settings;
+    while (told && !eof)
+        eof = file.readBlock(buf);
+    const bool asUtf8 = (marked && form != LoadForm::Utf8Bytes) || (told && Utf8::isValid(buf));
     QStringList lines;
     qint64 offset = 0;                // file offset of buf[0]
     qsizetype start = marked ? 3 : 0; // first byte of buf not decoded yet

@@ -27,8 +27,10 @@ class LineList : public QStringList {
 public:
     // How a file read through a byte-order mark is held.
     enum class LoadForm {
-        Plain,    // decoded by its mark and remembered with it (settings file)
-        Utf8Bytes // held as its UTF-8 bytes, one Windows-1252 character per byte (conversion inputs)
+        Plain,     // decoded by its mark and remembered with it; without one, as Windows-1252
+        Utf8Bytes, // held as its UTF-8 bytes, one Windows-1252 character per byte (conversion inputs)
+        Settings   // as Plain, but a text without a mark that is valid UTF-8 throughout is read as
+                   // UTF-8 (the settings file, as another editor saves it)
     };
 
     LineList() = default;

@@ -132,6 +132,16 @@ void addStartEncodingRows() {
                                                     << QStringList{"RepEntree=C:\\Donn\u00E9es"};
     QTest::newRow("UTF-8 file with mark") << QByteArray("\xEF\xBB\xBFRepEntree=/\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE\r\n")
                                           << QStringList{"RepEntree=/\u0424\u043E\u0442\u043E"};
+    // Without a mark, a text that is valid UTF-8 throughout is UTF-8 (another editor saved it);
+    // a single byte that is not keeps the whole file Windows-1252.
+    QTest::newRow("UTF-8 file without mark")
+        << QByteArray("RepEntree=C:\\Donn\xC3\xA9"
+                      "es\r\nRepPhotos=/\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE\r\n")
+        << QStringList{"RepEntree=C:\\Donn\u00E9es", "RepPhotos=/\u0424\u043E\u0442\u043E", "log="};
+    QTest::newRow("UTF-8 lines and one Windows-1252 byte without mark")
+        << QByteArray("RepEntree=C:\\Donn\xC3\xA9"
+                      "es\r\nRepPhotos=/Photos \xE9t\xE9\r\n")
+        << QStringList{"RepEntree=C:\\Donn\u00C3\u00A9es", "RepPhotos=/Photos \u00E9t\u00E9", "log="};
     QTest::newRow("invalid UTF-8 after a mark: one error line, defaults stand")
         << QByteArray("\xEF\xBB\xBFLang=EN\r\nRepEntree=/\xC3(\r\n")
         << QStringList{"Langue=FR", "RepEntree=", "log=-> EncodingError Err *"};
@@ -365,6 +375,48 @@ private slots:
         QVERIFY(w2.isChecked(Ctrl::C_MyphoneOut));
         QVERIFY(!w2.isChecked(Ctrl::C_TagSync));
         QVERIFY(w2.isChecked(Ctrl::C_TagLabel));
+    }
+
+    // A settings file over 1 MB is not read, its size looked at before any byte (a sparse file of
+    // 4 GB is never read): the defaults stand and one notice names it. The window's settings
+    // replace it when it closes. A file of 1 MB exactly is read.
+    void largeSettingsFile_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("1 MB exactly") << (qint64(1) << 20) << true;
+        QTest::newRow("1 MB and one byte") << (qint64(1) << 20) + 1 << false;
+        QTest::newRow("4 GB") << (qint64(4) << 30) << false;
+    }
+    void largeSettingsFile() {
+        QFETCH(qint64, size);
+        QFETCH(bool, read);
+        QVERIFY(QDir().mkpath(m_folder));
+        const QString name = m_folder + QStringLiteral("Config.txt");
+        QByteArray bytes = "Lang=EN\r\nRepEntree=/in\r\n";
+        if (size <= (qint64(8) << 20)) {
+            bytes += QByteArray(size - bytes.size(), ' ');
+            writeAll(name, bytes);
+        } else {
+            writeAll(name, bytes);
+            QFile f(name);
+            if (!f.resize(size))
+                QSKIP("no sparse file of that size here");
+        }
+        QCOMPARE(QFileInfo(name).size(), size);
+        FakeWindow w;
+        TF_Principal p(w);
+        p.systemLocale = QLocale(QStringLiteral("fr_FR"));
+        QVERIFY(p.FormCreate());
+        QCOMPARE(p.Langue, read ? Language::English : Language::French);
+        QCOMPARE(p.NomRepEntree, read ? QStringLiteral("/in") : QString());
+        const QStringList notice{QStringLiteral("--> Le fichier de configuration \"") + name +
+                                 QStringLiteral("\" dépasse 1 Mo : il n'a pas été lu, les réglages par défaut sont "
+                                                "utilisés")};
+        QCOMPARE(w.log, read ? QStringList() : notice);
+        p.FormClose();
+        const QByteArray mark = "\xEF\xBB\xBF";
+        QVERIFY(readAll(name).startsWith(read ? mark + "FichierEntree=\r\n" : mark));
+        QVERIFY(QFileInfo(name).size() < 1000);
     }
 
     // Without a documents folder, the output folder is the home folder; a file that names no

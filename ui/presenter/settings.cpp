@@ -7,6 +7,9 @@
 
 namespace {
 
+// A settings file larger than this is not read: a few hundred bytes are all it takes.
+constexpr qint64 kMaxSettingsSize = qint64(1) << 20;
+
 const Ctrl kActions[] = {Ctrl::R_SVCFToMVCF, Ctrl::R_SVCFToContacts, Ctrl::R_MVCFToSVCF, Ctrl::R_MyPhonePhoto};
 
 // KEY followed by "="; a key followed by anything else leaves the scanner after the key,
@@ -115,8 +118,12 @@ bool TF_Principal::FormCreate() {
 
     const QString fileName = NomRepCour + QStringLiteral("Config.txt");
     try {
-        if (QFileInfo(fileName).isFile()) {
-            config.LoadFromFile(fileName, LineList::LoadForm::Plain, {}, files);
+        // Its size is looked at before anything is read: a file too large leaves the defaults.
+        const QFileInfo info(fileName);
+        if (info.isFile() && info.size() > kMaxSettingsSize) {
+            m_win.appendLogNotice(ShownLine(Mess(Langue, Msg::SettingsTooLarge, {fileName})));
+        } else if (info.isFile()) {
+            config.LoadFromFile(fileName, LineList::LoadForm::Settings, {}, files);
             for (const QString& line : std::as_const(config))
                 LireLigneConfig(line);
         }
