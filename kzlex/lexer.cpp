@@ -186,12 +186,12 @@ char16_t DEBUTIDENT(const LECTYPE& LECTEUR) {
     return c;
 }
 
-QString IDENTSEP(LECTYPE& LECTEUR, QChar SEP) {
+QStringView IdentSepView(LECTYPE& LECTEUR, QChar SEP) {
     SAUTERBLANCS(LECTEUR);
     // Steps over the separator the caller stands on.
     LIRECARACTERE(LECTEUR);
     if (LECTEUR.T == FINLIGNE)
-        return QString();
+        return QStringView();
     const qsizetype len = LECTEUR.BUFFER.size();
     const QChar* d = LECTEUR.BUFFER.constData();
     const qsizetype start = LECTEUR.INDEX; // from 1, a character exists there
@@ -204,8 +204,13 @@ QString IDENTSEP(LECTYPE& LECTEUR, QChar SEP) {
         while (pos <= len && upperChar(d[pos - 1].unicode()) != SEP.unicode())
             ++pos;
     }
-    QString result = LECTEUR.BUFFER.mid(start - 1, pos - start);
+    const QStringView result = QStringView(LECTEUR.BUFFER).sliced(start - 1, pos - start);
     LECTEUR.INDEX = pos - 1;
     LIRECARACTERE(LECTEUR);
     return result;
+}
+
+QString IDENTSEP(LECTYPE& LECTEUR, QChar SEP, qsizetype limite) {
+    const QStringView texte = IdentSepView(LECTEUR, SEP);
+    return (limite < 0 ? texte : texte.left(limite)).toString();
 }

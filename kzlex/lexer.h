@@ -26,4 +26,8 @@ bool IDENTPATERN(LECTYPE& LECTEUR, QStringView NOM);
 // position, after the blanks and tabs it steps over; 0 where it would compare nothing. A
 // keyword that does not begin with it cannot match there. Touches nothing.
 char16_t DEBUTIDENT(const LECTYPE& LECTEUR);
-QString IDENTSEP(LECTYPE& LECTEUR, QChar SEP);
+// The text up to the separator SEP (U+0000: the rest of the line); `limite` characters of it at
+// most, the reading going on after the whole of it all the same.
+QString IDENTSEP(LECTYPE& LECTEUR, QChar SEP, qsizetype limite = -1);
+// IDENTSEP's text as a view into the record's line, valid while the line is not changed.
+QStringView IdentSepView(LECTYPE& LECTEUR, QChar SEP);

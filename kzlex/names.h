@@ -3,6 +3,11 @@
 // system takes.
 #include <QString>
 
+// What a name needs: a name, organisation or picture name is read from this many characters of
+// its value at most (a file name holds 255 bytes), so that a line of hundreds of megabytes is
+// never decoded or copied whole to name a file.
+inline constexpr qsizetype kNameChars = 4096;
+
 // Replaces the nine characters forbidden in file names, the control characters (C0, DEL, C1),
 // the bidirectional controls and the line and paragraph separators by blanks, then trims.
 QString filtreinterdits(const QString& nom);

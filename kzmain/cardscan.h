@@ -38,8 +38,8 @@ inline bool LireNom(LECTYPE& LEX, QString& NomPrenom) {
     LEX.INDEX = LEX.BUFFER.indexOf(u':') + 1;
     if (LEX.INDEX <= 0)
         return false;
-    const QString nom = IDENTSEP(LEX, u';');
-    const QString prenom = IDENTSEP(LEX, u';');
+    const QString nom = IDENTSEP(LEX, u';', kNameChars);
+    const QString prenom = IDENTSEP(LEX, u';', kNameChars);
     NomPrenom = NettoieNom(nom + u' ' + prenom);
     return true;
 }
@@ -76,7 +76,10 @@ public:
                 suite = QString();
             }
         }
-        // A quoted-printable value is always decoded; a plain one only in a known CHARSET.
+        // A quoted-printable value is always decoded; a plain one only in a known CHARSET. Only
+        // what a name needs is decoded (an encoded byte takes up to three characters).
+        if (m_lu.BUFFER.size() > 4 * kNameChars)
+            m_lu.BUFFER.truncate(4 * kNameChars);
         if (!m_valeurs.decode(m_lu.BUFFER))
             return LEX;
         DEBUTANALYSE(m_lu);

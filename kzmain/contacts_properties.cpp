@@ -153,14 +153,16 @@ bool ContactConversion::lireParametres(QString& S) {
 }
 
 QString ContactConversion::composante(QString* brute) {
-    QString texte = IDENTSEP(LEX, QLatin1Char(';'));
+    // The component is not copied: the text points into the line, which stays as it is while
+    // its property is read (a name of hundreds of megabytes is then held once).
+    QStringView texte = IdentSepView(LEX, QLatin1Char(';'));
     if (brute)
-        *brute = texte;
+        *brute = QString::fromRawData(texte.data(), texte.size());
     // Components are cut at every ";", a protected one too: "Dupont\;Martin" leaves "Dupont\",
     // whose last backslash escaped the ";" that became the cut. It is not written.
     if (LEX.T == CARACTERE && LEX.CH == u';' && finitParBarre(texte))
         texte.chop(1);
-    return texte;
+    return QString::fromRawData(texte.data(), texte.size());
 }
 
 void ContactConversion::TraiteNom() {
@@ -175,7 +177,8 @@ void ContactConversion::TraiteNom() {
     QString nom, prenom;
     const QString MonNom = composante(&nom);
     const QString MonPrenom = composante(&prenom);
-    NomPrenom = NettoieNom(nom + QLatin1Char(' ') + prenom);
+    // The file's name needs no more than the start of each.
+    NomPrenom = NettoieNom(QStringView(nom).left(kNameChars) + QLatin1Char(' ') + QStringView(prenom).left(kNameChars));
     const QString MonPrenomAdditionnel = composante();
     const QString MonTitre = composante();
     const QString MonSuffix = composante();
@@ -217,7 +220,7 @@ void ContactConversion::TraiteFN() {
     // The file is named by it only when N gave no name.
     if (!NomPrenom.isEmpty())
         return;
-    NomPrenom = NettoieNom(IDENTSEP(LEX, QChar(0)));
+    NomPrenom = NettoieNom(IDENTSEP(LEX, QChar(0), kNameChars));
 }
 
 void ContactConversion::nomDepuisFN() {
@@ -406,7 +409,7 @@ void ContactConversion::TraiteOrg() {
         return;
     ListeItems[ItemPosition].B = true;
     // The whole value, organisational units and their semicolons included.
-    MonOrganisation = NettoieNom(valeur);
+    MonOrganisation = NettoieNom(valeur.left(kNameChars));
     ajouteValeur(ItemPosition, INDENT + 6, {u"<c:Company>"}, valeur, {u"</c:Company>"});
 }
 

@@ -319,17 +319,19 @@ void Run::RunPhoneBook() {
     if (!check(isDir(NomRepImageCache), Msg::CannotCreateImageCache, RunReport::Field::InputFile, MsgKind::Information))
         return;
 
-    LineList TSLOut;
+    // The book is read a line at a time and written out as bytes as it is read.
+    QByteArray TSLOut;
     {
-        LineList TSLIn;
-        if (!ReadInput([&] { TSLIn.LoadFromFile(O.NomFichierEntree, LineList::LoadForm::Utf8Bytes, progress(), O.files); }) ||
-            !checkNonVide(!TSLIn.isEmpty()))
+        InputText texte;
+        if (!ReadInput([&] { texte.load(O.NomFichierEntree, progress(), {O.files}); }) ||
+            !checkNonVide(!texte.isEmpty()))
             return;
         debutTravail();
         RemoveLeftoverTemporaries(NomRepImageCache);
         if (m_win.showsProgress())
-            debutAvancement(TSLIn.size());
-        guarded([&] { TraitementMyPhonePhoto(TSLIn, TSLOut, NomRepImageCache); });
+            debutAvancement(texte.lineCountEstimate());
+        InputLines lignes(texte, {});
+        guarded([&] { TraitementMyPhonePhoto(lignes, TSLOut, NomRepImageCache); });
         finAvancement();
     }
     // A stopped run writes no list. A list cut short by an error is still written, but never
@@ -349,7 +351,8 @@ void Run::RunPhoneBook() {
             m_win.appendLogNotice(Mess(O.language, Msg::PhoneBookBackup).arg(copie));
         }))
         return;
-    WriteOutput(TSLOut, *sortie, false);
+    LineList sansLignes;
+    WriteOutput(sansLignes, *sortie, false, &TSLOut);
 }
 
 // A folder that can be listed, holding VCF files; the process's current folder stays where it is.
@@ -393,7 +396,6 @@ QStringList Run::takeOwnOutput(QStringList& entries) const {
     return own;
 }
 
-
 void Run::RunMerge() {
     const QString* sortie = &O.outputFile;
     QStringList entries = std::move(m_entries);
@@ -408,7 +410,6 @@ void Run::RunMerge() {
         m_win.appendLogNotice(Mess(O.language, Msg::OwnOutputNotRead).arg(file));
     if (m_win.showsProgress())
         debutAvancement(entries.size());
-
 
     LineList TSLOut;
     // The merged text is encoded as it is made, each file's pictures and end line once the file

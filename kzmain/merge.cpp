@@ -160,7 +160,7 @@ private:
             // The whole value, later components included: "Acme;Sales" looks for "Acme;Sales.jpg".
             const qsizetype deuxPoints = valeur.indexOf(u':');
             if (deuxPoints >= 0)
-                MonOrganisation = NettoieNom(valeur.mid(deuxPoints + 1));
+                MonOrganisation = NettoieNom(valeur.mid(deuxPoints + 1, kNameChars));
         } else {
             if (IDENTPATERN(LEX, u"PHOTO"))
                 PhotoUser = true;

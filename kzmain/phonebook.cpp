@@ -15,12 +15,14 @@ namespace {
 // The line upper-cased character by character (é becomes É). A line held as the UTF-8 bytes of
 // its file is upper-cased in its decoded form and turned back into bytes: upper-casing the bytes
 // one by one would change the lead and continuation bytes of its multi-byte characters.
-QString MajusculesUnicode(const QString& ligne) {
+// Taken by value: a line that no one else holds is upper-cased where it is (a line of hundreds
+// of megabytes is then never held twice).
+QString MajusculesUnicode(QString ligne) {
     bool ascii = true;
     for (QChar c : ligne)
         ascii = ascii && c.unicode() < 0x80;
     if (ascii)
-        return ligne.toUpper();
+        return std::move(ligne).toUpper();
 
     QByteArray bytes;
     if (Cp1252::encodeExact(ligne, &bytes) && Utf8::isValid(bytes)) {
@@ -29,14 +31,13 @@ QString MajusculesUnicode(const QString& ligne) {
             c = c.toUpper();
         return Cp1252::decode(texte.toUtf8());
     }
-    QString S = ligne;
-    for (QChar& c : S) {
+    for (QChar& c : ligne) {
         const QChar u = c.toUpper();
         // Keep a letter whose capital the file's code page cannot hold (µ): it would become "?".
         if (Cp1252::byteOf(u.unicode()) >= 0 || Cp1252::byteOf(c.unicode()) < 0)
             c = u;
     }
-    return S;
+    return ligne;
 }
 
 // A name that Windows keeps for a device, whatever follows its first dot ("CON", "nul.x", "COM1").
@@ -83,10 +84,11 @@ bool commencePar(QStringView ligne, const char* mot) {
 
 namespace {
 
-// One run over a phone book's lines.
+// One run over a phone book's lines. They are taken one at a time and written out as bytes as
+// they are done, so that a run holds the book's text once and one card's picture properties.
 class PhoneBookConversion {
 public:
-    PhoneBookConversion(Run& run, const LineList& lignes, LineList& sortie, const QString& imageCache)
+    PhoneBookConversion(Run& run, InputLines& lignes, QByteArray& sortie, const QString& imageCache)
         : P(run), win(run.sink()), TSLin(lignes), TSLout(sortie), NomRepImageCache(imageCache),
           noms(!lignes.readThroughMark()) {}
 
@@ -96,14 +98,9 @@ public:
             P.counts().cards = qint64(NbVcards);
             P.counts().picturesCopied = qint64(NbPhotos);
         });
-        // The cards of the book, counted apart from the reading below.
-        CardCount cartes;
-        for (const QString& ligne : TSLin)
-            cartes.line(QStringView(ligne));
-        P.counts().cardsFound = cartes.found();
-        for (; I < TSLin.size(); ++I) {
-            P.VerifierArret(I + 1);
-            const QString& brute = TSLin.at(I);
+        QString brute;
+        while (next(brute)) {
+            P.VerifierArret(I);
             // A folded line goes with the line it continues, never tested on its own.
             if (ETAT == E_DansCarte && plie && commenceParBlanc(brute)) {
                 continuer(brute);
@@ -113,7 +110,7 @@ public:
             DEBUTANALYSE(LEX);
             if (ETAT == E_HorsCarte) {
                 if (LigneDebutCarte(LEX))
-                    debutCarte();
+                    debutCarte(brute);
                 else
                     horsCarte(brute);
             } else if (LigneFinCarte(LEX)) {
@@ -129,20 +126,24 @@ public:
             TSLout.clear();
         }
         P.counts().cardsBegun = qint64(NbVcards);
+        P.counts().cardsFound = TSLin.cardsFound();
         P.finConversion();
     }
 
-    // The lines that a name line takes as its own.
+    // The next line (also for the lines that a name line takes as its own), counted from 1.
     bool next(QString& ligne) {
-        if (I + 1 >= TSLin.size())
+        if (!TSLin.next(ligne))
             return false;
-        ligne = TSLin.at(++I);
+        ++I;
         return true;
     }
-    void putBack(QString) { --I; }
+    void putBack(QString ligne) {
+        TSLin.putBack(std::move(ligne));
+        --I;
+    }
 
 private:
-    void debutCarte() {
+    void debutCarte(const QString& brute) {
         NomPrenom.clear();
         MonOrganisation.clear();
         NomFichierCourant.clear();
@@ -150,11 +151,11 @@ private:
         aLuid = false;
         FlagEdited = false;
         PhotoProp.clear();
-        TSLout.append(LEX.BUFFER);
+        ecrire(LEX.BUFFER);
         plie = !commenceParBlanc(LEX.BUFFER);
-        derniere = &TSLout;
+        dansPhotoProp = false;
         pli.nouvelleCarte();
-        pli.copiee(false, blancsFinaux(TSLin.at(I)));
+        pli.copiee(false, blancsFinaux(brute));
         ++NbVcards;
         ETAT = E_DansCarte;
     }
@@ -162,7 +163,7 @@ private:
     // A line outside the cards (before the first, between two, a card whose BEGIN line is
     // damaged) is the user's: kept as it stands, and a non-blank one is named in the log.
     void horsCarte(const QString& brute) {
-        TSLout.append(brute);
+        ecrire(brute);
         if (std::ranges::all_of(brute, [](QChar c) { return c.isSpace(); }))
             return;
         const Language langue = P.options().language;
@@ -175,40 +176,56 @@ private:
     // properties' line moves to the card's end with its folded lines).
     void continuer(const QString& brute) {
         const QStringView l = sansBlancsFinaux(brute);
-        pli.rendre(*derniere);
-        if (!l.isEmpty())
-            derniere->append(l.toString());
+        if (dansPhotoProp) {
+            pli.rendre(PhotoProp);
+            if (!l.isEmpty())
+                PhotoProp.append(l.toString());
+        } else {
+            pli.rendre(TSLout);
+            if (!l.isEmpty())
+                ecrire(l);
+        }
         pli.copiee(l.isEmpty(), blancsFinaux(brute));
     }
 
-    // The line in LEX was kept in `dest` as trimmed from `brute`.
-    void copiee(QStringList& dest, const QString& brute) {
-        derniere = &dest;
+    // One line of the written book.
+    void ecrire(QStringView ligne) { LineList::appendAnsiLine(TSLout, ligne); }
+
+    // The line just written (or kept in the picture properties) was trimmed from `brute`.
+    void copiee(bool photoProp, QStringView brute) {
+        dansPhotoProp = photoProp;
         pli.copiee(false, blancsFinaux(brute));
     }
 
     // A line inside a card: the edit flag, the picture properties and the picture name are
     // upper-cased; names and organisations are read; every line but X-PHOTOPROPS is kept.
-    void traiterLigne(const QString& brute) {
+    // `brute` is taken over for the lines that are upper-cased.
+    void traiterLigne(QString& brute) {
         static const QString kLuid = QStringLiteral("X-IRMC-LUID:");
-        // The properties are known by the start of the line: a note may name them.
+        // The properties are known by the start of the line: a note may name them. Their lines
+        // are upper-cased untrimmed, where they are held.
         if (commencePar(brute, "FLAG:EDITED")) {
             FlagEdited = true;
-            TSLout.append(MajusculesUnicode(brute));
-            copiee(TSLout, QString());
+            LEX.BUFFER.clear();
+            ecrire(MajusculesUnicode(std::move(brute)));
+            copiee(false, QStringView());
         } else if (commencePar(brute, "X-PHOTOPROPS:") || commencePar(brute, "X-PHOTOPROPS;")) {
             // Written just before the card's end line, with its folded lines.
-            PhotoProp = QStringList{MajusculesUnicode(brute)};
-            copiee(PhotoProp, QString());
+            LEX.BUFFER.clear();
+            PhotoProp = QStringList{MajusculesUnicode(std::move(brute))};
+            copiee(true, QStringView());
         } else if (commencePar(brute, "X-IRMC-LUID:")) {
-            // Nothing is trimmed: blanks at the end of the line stay in the name.
-            const QString S_Upper = MajusculesUnicode(brute);
-            valeurLuid = S_Upper;
+            // Nothing is trimmed: blanks at the end of the line stay in the name. A name longer
+            // than any file name is cut before it is read, and is no file name.
+            LEX.BUFFER.clear();
+            const QString S_Upper = MajusculesUnicode(std::move(brute));
+            luidCoupe = S_Upper.size() > kLuid.size() + kNameChars;
+            valeurLuid = S_Upper.left(kLuid.size() + kNameChars);
             valeurLuid.remove(kLuid, Qt::CaseInsensitive);
             aLuid = true;
             NomFichierCourant = valeurLuid + QStringLiteral(".dat");
-            TSLout.append(S_Upper);
-            copiee(TSLout, QString());
+            ecrire(S_Upper);
+            copiee(false, QStringView());
         } else if (LigneNom(LEX)) {
             LireNom(noms.lecture(LEX, *this, LigneNom), NomPrenom);
             if (!NomPrenom.isEmpty())
@@ -217,30 +234,30 @@ private:
         } else if (IDENTPATERN(LEX, u"ORG")) {
             LECTYPE& lu = noms.lecture(LEX, *this, [](LECTYPE& l) { return IDENTPATERN(l, u"ORG"); });
             lu.INDEX = lu.BUFFER.indexOf(u':', 3) + 1;
-            MonOrganisation = NettoieNom(IDENTSEP(lu, u';'));
+            MonOrganisation = NettoieNom(IDENTSEP(lu, u';', kNameChars));
             if (!MonOrganisation.isEmpty())
                 win.appendMemo(MonOrganisation);
             garderAvecSuites(brute);
         } else {
-            TSLout.append(LEX.BUFFER);
-            copiee(TSLout, brute);
+            ecrire(LEX.BUFFER);
+            copiee(false, brute);
         }
     }
 
     // The name or organisation line, and the lines that its soft line breaks or folds joined to it.
     void garderAvecSuites(const QString& brute) {
-        TSLout.append(LEX.BUFFER);
-        copiee(TSLout, brute);
+        ecrire(LEX.BUFFER);
+        copiee(false, brute);
         for (const QString& suite : noms.suites()) {
             if (commenceParBlanc(suite))
                 pli.rendre(TSLout);
-            TSLout.append(sansBlancsFinaux(suite).toString());
-            copiee(TSLout, suite);
+            ecrire(sansBlancsFinaux(suite));
+            copiee(false, suite);
         }
     }
 
     void finCarte() {
-        const bool nomSur = !aLuid || NomSimple(valeurLuid);
+        const bool nomSur = !aLuid || (!luidCoupe && NomSimple(valeurLuid));
         if (!nomSur)
             P.LogError(FileNameError(Msg::LuidNotFileName, ReDecodeUtf8(valeurLuid), NomRepImageCache));
         // A contact's existing picture is never replaced. A link counts as existing even when
@@ -250,8 +267,9 @@ private:
             copierImage(cache.filePath());
         else if (nomSur && PhotoProp.isEmpty() && cache.isFile() && !cache.isSymLink())
             marquerCopieFaite(cache);
-        TSLout.append(PhotoProp);
-        TSLout.append(QStringLiteral("END:VCARD"));
+        for (const QString& ligne : std::as_const(PhotoProp))
+            ecrire(ligne);
+        ecrire(u"END:VCARD");
         P.montrerCompteur(qint64(NbVcards), qint64(NbPhotos));
         ETAT = E_HorsCarte;
     }
@@ -279,7 +297,7 @@ private:
     // The card is marked for the picture of the image cache.
     void marquer() {
         if (!FlagEdited)
-            TSLout.append(QStringLiteral("FLAG:EDITED"));
+            ecrire(u"FLAG:EDITED");
         PhotoProp = QStringList{QStringLiteral("X-PHOTOPROPS:1,JPEG")};
     }
 
@@ -319,28 +337,29 @@ private:
     Run& P;
     LECTYPE LEX; // the lexer record, reused line by line
     RunSink& win;
-    const LineList& TSLin;
-    LineList& TSLout;
+    InputLines& TSLin;
+    QByteArray& TSLout; // the written book, as its bytes
     const QString NomRepImageCache;
     LecteurNoms noms;
-    qsizetype I = 0; // the line being read
+    qint64 I = 0; // the line being read, from 1
     TETAT ETAT = E_HorsCarte;
     QString NomPrenom;
     QString MonOrganisation;
     QString NomFichierCourant;
     QString valeurLuid; // the X-IRMC-LUID value, to check before it names a file
     bool aLuid = false;
+    bool luidCoupe = false; // the value was longer than any name, and cut
     bool FlagEdited = false;
     QStringList PhotoProp; // the picture properties' line and its folded lines, written at the card's end
     bool plie = false;     // the card's BEGIN:VCARD starts its line: blank-led lines continue the line before
     Pliage pli;            // the folding of the card's copied lines
-    QStringList* derniere = nullptr; // where the last line of the card went
+    bool dansPhotoProp = false; // the last line of the card went to the picture properties
     quint64 NbVcards = 0;
     quint64 NbPhotos = 0;
 };
 
 } // namespace
 
-void Run::TraitementMyPhonePhoto(LineList& TSLin, LineList& TSLout, const QString& NomRepImageCache) {
+void Run::TraitementMyPhonePhoto(InputLines& TSLin, QByteArray& TSLout, const QString& NomRepImageCache) {
     PhoneBookConversion(*this, TSLin, TSLout, NomRepImageCache).run();
 }

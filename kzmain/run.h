@@ -61,7 +61,8 @@ public:
     // Every card of a file's text appended to TSLOut; when `encodees` is given, each card goes
     // to it instead once done, as the list would write it (the list's lines are then let go).
     void TraitementMVCFToSVCF(InputText& texte, LineList& TSLOut, QByteArray* encodees);
-    void TraitementMyPhonePhoto(LineList& TSLin, LineList& TSLout, const QString& NomRepImageCache);
+    // The phone book's lines, written to TSLout as the bytes of the book.
+    void TraitementMyPhonePhoto(InputLines& TSLin, QByteArray& TSLout, const QString& NomRepImageCache);
 
     // For the conversions.
     const RunOptions& options() const { return O; }

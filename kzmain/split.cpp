@@ -184,7 +184,7 @@ private:
             LECTYPE& lu = noms.lecture(LEX, *this, [](LECTYPE& l) { return IDENTPATERN(l, u"ORG"); });
             // The first colon from the fourth character on; the first component is the organisation.
             lu.INDEX = lu.BUFFER.indexOf(u':', 3) + 1;
-            carte.MonOrganisation = NettoieNom(IDENTSEP(lu, u';'));
+            carte.MonOrganisation = NettoieNom(IDENTSEP(lu, u';', kNameChars));
         } else {
             if (IDENTPATERN(LEX, u"PHOTO"))
                 carte.PhotoUser = true;

@@ -18,7 +18,7 @@ struct BookRun : TestRun {
     using TestRun::run;
     QTemporaryDir tmp;
     QString book, cache, photos, logos;
-    LineList out;
+    QByteArray out;
 
     BookRun() {
         win.selectAction(Ctrl::R_MyPhonePhoto);
@@ -35,9 +35,10 @@ struct BookRun : TestRun {
     void photo(const QString& name, const QByteArray& bytes) { QVERIFY(writeBytes(photos + u'/' + name, bytes)); }
     void run(const QByteArray& text) {
         LineList in = inputFromBytes(text);
-        run().TraitementMyPhonePhoto(in, out, cache);
+        InputLines lines(in, {});
+        run().TraitementMyPhonePhoto(lines, out, cache);
     }
-    QByteArray bytes() const { return out.toBytes(); }
+    QByteArray bytes() const { return out; }
     QStringList cached() const { return fileNames(cache); }
 };
 
@@ -292,6 +293,9 @@ private slots:
         QTest::newRow("device") << QByteArray("con") << QByteArray("CON") << "CON";
         QTest::newRow("device with a dot") << QByteArray("nul.x") << QByteArray("NUL.X") << "NUL.X";
         QTest::newRow("numbered device") << QByteArray("com7") << QByteArray("COM7") << "COM7";
+        // A value longer than any name is read from its start only, and names no file.
+        QTest::newRow("longer than any name")
+            << QByteArray(5000, 'a') << QByteArray(5000, 'A') << QString(kNameChars, u'A');
     }
     void hostileNames() {
         QFETCH(QByteArray, value);
@@ -337,7 +341,8 @@ private slots:
         const QString notAFolder = r.tmp.filePath(QStringLiteral("plain"));
         QVERIFY(writeBytes(notAFolder, "old"));
         LineList in = inputFromBytes("BEGIN:VCARD\nN:Dupont;Jean;;;\nX-IRMC-LUID:12\nEND:VCARD\n");
-        r.run().TraitementMyPhonePhoto(in, r.out, notAFolder + u'/');
+        InputLines lines(in, {});
+        r.run().TraitementMyPhonePhoto(lines, r.out, notAFolder + u'/');
         QCOMPARE(r.bytes(), crlf("BEGIN:VCARD\nN:Dupont;Jean;;;\nX-IRMC-LUID:12\nEND:VCARD\n"));
         QCOMPARE(readBytes(notAFolder), QByteArray("old"));
         QCOMPARE(r.win.log.size(), 2);
@@ -414,13 +419,14 @@ private slots:
     void corpus() {
         QFETCH(QString, path);
         BookRun r;
-        LineList in;
-        in.LoadFromFile(path, LineList::LoadForm::Utf8Bytes);
-        r.run().TraitementMyPhonePhoto(in, r.out, r.cache);
+        InputText in;
+        in.load(path);
+        InputLines lines(in, {});
+        r.run().TraitementMyPhonePhoto(lines, r.out, r.cache);
         const int cards = countCards(path);
         QCOMPARE(r.win.counter,
                  Compte(Language::French, cards, Msg::Contact, Msg::Contacts) + QStringLiteral(", 0 photo"));
-        QCOMPARE(r.out.count(QStringLiteral("END:VCARD")), cards);
+        QCOMPARE(("\r\n" + r.out).count("\r\nEND:VCARD\r\n"), cards);
         QCOMPARE(r.win.log, QStringList{kDoneFr});
     }
 };
