@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 QByteArray ReadPicture(const QString& fileName, FileAccess access) {
     // The size from the file's status: a picture of hundreds of megabytes is never read.
     const qint64 size = QFileInfo(fileName).size();
@@ -35,23 +37,38 @@ bool EncodeFile(const QString& FileName, QByteArray& S, FileAccess access) {
 }
 
 void EcrirePhotoLignes(const QString& Prefixe, const QByteArray& Sin, LineList& T, const QString& continuation) {
-    // Every blank and line end goes, not only the CR LF pairs of the MIME form.
-    QByteArray data;
-    data.reserve(Sin.size() + 3);
-    for (char c : Sin)
-        if (uchar(c) > 0x20)
-            data += c;
+    // Every blank and line end goes, not only the CR LF pairs of the MIME form; data already
+    // without them (the usual case) is not copied.
+    QByteArray nettoyee;
+    QByteArrayView data(Sin);
+    if (std::ranges::any_of(Sin, [](char c) { return uchar(c) <= 0x20; }) || Sin.size() % 4 != 0) {
+        nettoyee.reserve(Sin.size() + 3);
+        for (char c : Sin)
+            if (uchar(c) > 0x20)
+                nettoyee += c;
+        if (nettoyee.isEmpty())
+            return;
+        while (nettoyee.size() % 4 != 0)
+            nettoyee += '=';
+        data = nettoyee;
+    }
     if (data.isEmpty())
         return;
-    while (data.size() % 4 != 0)
-        data += '=';
-    const QString S = Prefixe + QString::fromLatin1(data);
+    // The prefix and the data make one text cut into lines of 78 characters, each line after the
+    // first led by `continuation`; the whole text is never made.
     constexpr qsizetype kLine = 78;
-    if (S.size() < kLine) {
-        T.append(S);
-        return;
+    const qsizetype total = Prefixe.size() + data.size();
+    for (qsizetype at = 0; at < total; at += kLine) {
+        const qsizetype fin = std::min(total, at + kLine);
+        QString ligne;
+        ligne.reserve((at == 0 ? 0 : continuation.size()) + fin - at);
+        if (at > 0)
+            ligne += continuation;
+        if (at < Prefixe.size())
+            ligne += QStringView(Prefixe).sliced(at, std::min(fin, Prefixe.size()) - at);
+        const qsizetype debut = std::max(at, Prefixe.size()) - Prefixe.size();
+        if (fin - Prefixe.size() > debut)
+            ligne += QLatin1StringView(data.sliced(debut, fin - Prefixe.size() - debut));
+        T.append(std::move(ligne));
     }
-    T.append(S.left(kLine));
-    for (qsizetype at = kLine; at < S.size(); at += kLine)
-        T.append(continuation + S.mid(at, kLine));
 }

@@ -517,7 +517,12 @@ void ContactConversion::RecherchePhoto(bool coche, PictureFolder& dossier, const
             return;
         QByteArray Photo;
         const bool lue = EncodeFile(fichier, Photo, O.files);
-        TraitementPhoto(type, QLatin1Char(':') + QString::fromLatin1(Photo));
+        // One text made once, the encoded bytes let go before it is written out.
+        QString ligne;
+        ligne.reserve(1 + Photo.size());
+        ligne += QLatin1Char(':');
+        ligne += QLatin1StringView(std::exchange(Photo, QByteArray()));
+        TraitementPhoto(type, ligne);
         if (lue)
             ++P.counts().picturesCopied;
     } catch (const KzError& e) {
