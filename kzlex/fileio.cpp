@@ -202,8 +202,10 @@ void PutInPlace(const QString& target, const QString& shown, const QByteArray& d
                   ? WriteFailure{file.errorString(), -1, 0, reason}
                   : WriteFailure{QString(), qMax<qint64>(done, 0), data.size(), reason};
     }
+    ClearSystemError();
     if (why.isEmpty() && put == Put::Replace && !Platform::flushToDisk(file.handle()))
         why = {file.errorString(), -1, 0, LastSystemError()};
+    ClearSystemError();
     file.close();
     if (why.isEmpty() && file.error() != QFileDevice::NoError)
         why = {file.errorString(), -1, 0, LastSystemError()};
