@@ -5,6 +5,7 @@
 #include "fuzz_util.h"
 #include "kzlex/errors.h"
 #include "kzlex/linelist.h"
+#include "kzlex/utf8.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -83,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     readText(streamed, streamedError, InputText::Reading{FileAccess::Quick, 0, 1 + qsizetype(size % 5)});
     FUZZ_CHECK(streamed == textLines && streamedError == textError);
 
-    for (auto form : {LineList::LoadForm::Plain, LineList::LoadForm::Utf8Bytes}) {
+    for (auto form : {LineList::LoadForm::Plain, LineList::LoadForm::Utf8Bytes, LineList::LoadForm::Settings}) {
         LineList T;
         T.append(QStringLiteral("sentinel"));
         try {
@@ -104,10 +105,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(!line.contains(QChar(0)));
             FUZZ_CHECK(!line.contains(u'\r') && !line.contains(u'\n'));
         }
+        // The settings read a text without a mark that is valid UTF-8 throughout as UTF-8.
+        const bool utf8Settings =
+            form == LineList::LoadForm::Settings && !utf8Mark && !utf16Mark && Utf8::isValid(bytes);
         if (!utf8Mark && !utf16Mark) {
-            // No mark: every byte is one character, and the bytes come back unchanged.
             FUZZ_CHECK(!hasNul);
-            FUZZ_CHECK(T.encoding() == TextEncoding::Ansi);
+            FUZZ_CHECK(T.encoding() == (utf8Settings ? TextEncoding::Utf8 : TextEncoding::Ansi));
+        }
+        if (!utf8Mark && !utf16Mark && !utf8Settings) {
+            // No mark: every byte is one character, and the bytes come back unchanged.
             FUZZ_CHECK(T.toBytes() == normalised(bytes));
         }
         if (form == LineList::LoadForm::Utf8Bytes && utf8Mark) {
@@ -116,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             copy.setEncoding(TextEncoding::Ansi);
             FUZZ_CHECK(copy.toBytes() == normalised(bytes.sliced(3)));
         }
-        if (form == LineList::LoadForm::Plain) {
+        if (form != LineList::LoadForm::Utf8Bytes) {
             // Written out and read back, the list is the same.
             const QString out = workDir->filePath(QStringLiteral("out.vcf"));
             T.SaveToFile(out);
