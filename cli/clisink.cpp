@@ -82,8 +82,9 @@ CliSink::Outputs CliSink::outputs() {
 }
 
 CliSink::CliSink()
-    : m_tty(CORVANTA_ISATTY(CORVANTA_FILENO(stderr)) != 0),
-      m_stdoutTty(m_tty && CORVANTA_ISATTY(CORVANTA_FILENO(stdout)) != 0), m_outputs(outputs()) {
+    : m_tty(Console::terminalOf(stderr) != Console::Terminal::None),
+      m_escapes(Console::terminalOf(stderr) == Console::Terminal::Escapes),
+      m_stdoutTty(m_tty && Console::terminalOf(stdout) != Console::Terminal::None), m_outputs(outputs()) {
     // Standard error is unbuffered by default: a log line per card would cost two system calls.
     if (m_outputs == Outputs::Separate)
         std::setvbuf(stderr, nullptr, _IOFBF, 1 << 16);
@@ -93,12 +94,24 @@ CliSink::~CliSink() {
     finishCounter();
 }
 
+void CliSink::writeError(const QString& text) {
+    if (!Console::write(stderr, text)) {
+        const QByteArray bytes = text.toUtf8();
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    }
+}
+
 void CliSink::hideCounter() {
     if (!m_counterShown)
         return;
-    std::fputs("\r\033[K", stderr);
+    // A console that obeys no escape sequence has the line blanked over.
+    if (m_escapes)
+        std::fputs("\r\033[K", stderr);
+    else
+        writeError(QLatin1Char('\r') + QString(m_drawnWidth, QLatin1Char(' ')) + QLatin1Char('\r'));
     std::fflush(stderr);
     m_counterShown = false;
+    m_drawnWidth = 0;
 }
 
 void CliSink::appendMemo(const QString& line) {
@@ -140,11 +153,14 @@ void CliSink::setCompteur(const QString& text) {
 }
 
 void CliSink::drawCounter() {
-    std::fputs("\r\033[K", stderr);
-    if (!Console::write(stderr, m_counter)) {
-        const QByteArray bytes = m_counter.toUtf8();
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    if (m_escapes) {
+        std::fputs("\r\033[K", stderr);
+        writeError(m_counter);
+    } else {
+        // Blanks cover what a longer line drawn before left.
+        writeError(QLatin1Char('\r') + m_counter.leftJustified(m_drawnWidth, QLatin1Char(' ')));
     }
+    m_drawnWidth = m_counter.size();
     std::fflush(stderr);
     m_counterShown = true;
     m_sinceDraw.start();

@@ -29,9 +29,13 @@ private:
     void printLine(const QString& line);
     void drawCounter();
     void hideCounter();
+    // Writes text on standard error, through the console's own call where there is one.
+    static void writeError(const QString& text);
 
     QString m_counter;
     bool m_tty = false;       // standard error is a terminal: the counter is shown
+    bool m_escapes = false;   // the terminal obeys escape sequences (else blanks clear the counter)
+    qsizetype m_drawnWidth = 0; // the characters of the counter line drawn last
     bool m_stdoutTty = false; // standard output is on a terminal too
     // Standard output and error: different files (both buffered), one file (the log goes to
     // standard output), or a terminal among them.

@@ -74,7 +74,9 @@ int main(int argc, char* argv[]) {
     // A reader that goes away (`| head`) or a file-size limit makes writes fail: the run goes on
     // and reports it, rather than ending half-way without a word.
     Platform::reportWriteSignalsAsErrors();
-    Console::setUp();
+    // For the tests, CORVANTA_TEST_CONSOLE ("escapes" or "plain") makes both streams count as
+    // that kind of terminal, such as a console that refuses escape sequences.
+    Console::setUp(Console::simulatedTerminal(qgetenv("CORVANTA_TEST_CONSOLE")));
     QCoreApplication app(argc, argv);
     const CliParse parsed = parseCommandLine(QCoreApplication::arguments().mid(1));
     switch (parsed.kind) {

@@ -33,6 +33,38 @@ QStringList listing(const QString& dir) {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// The lines a terminal shows once it has been sent `bytes`: "\r" goes back to the line's start,
+// "\033[K" erases the rest of the line, anything else is written over what is there. The blanks
+// that end a line are not seen.
+QList<QByteArray> screen(const QByteArray& bytes) {
+    QList<QByteArray> lines{QByteArray()};
+    qsizetype column = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        QByteArray& line = lines.last();
+        if (bytes.mid(i, 3) == "\033[K") {
+            line.truncate(column);
+            i += 2;
+        } else if (bytes[i] == '\r') {
+            column = 0;
+        } else if (bytes[i] == '\n') {
+            lines.append(QByteArray());
+            column = 0;
+        } else {
+            if (column < line.size())
+                line[column] = bytes[i];
+            else
+                line.append(bytes[i]);
+            ++column;
+        }
+    }
+    for (QByteArray& line : lines)
+        while (line.endsWith(' '))
+            line.chop(1);
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
 // Every entry under a folder, hidden ones included, as a path relative to it.
 QStringList treeEntries(const QString& root) {
     QStringList found;
@@ -287,6 +319,35 @@ private slots:
         QCOMPARE(r.exit, 0);
         QCOMPARE(r.out, QByteArray("--> Tag Unknown (1)\nREV:1\nDupont Jean\n--> Tag Unknown (2)\nREV:2\nMartin "
                                    "Jean\n--> Conversion done\n--> Conversion done\n"));
+    }
+
+    // The counter on a terminal (the test hook takes both streams for one). On a terminal that
+    // obeys escape sequences the counter line is erased with them; on a console that refuses
+    // them (older Windows consoles, some of Wine's) no escape byte is written at all: the counter
+    // is drawn over with "\r" and blanks. Either way the screen shows the log lines whole, then
+    // the last count, and the list is that of a pipe.
+    void counterOnConsole_data() {
+        QTest::addColumn<QString>("console");
+        QTest::addColumn<bool>("escapes");
+        QTest::newRow("terminal that obeys escape sequences") << "escapes" << true;
+        QTest::newRow("console that refuses them") << "plain" << false;
+    }
+    void counterOnConsole() {
+        QFETCH(QString, console);
+        QFETCH(bool, escapes);
+        // A log line per card: the counter is taken away and drawn again around each.
+        writeFile(QStringLiteral("tags.vcf"), card("Dupont", "REV:1\r\n") + card("Martin-Lefebvre", "REV:2\r\n"));
+        QVERIFY(QDir(m_tmp->path()).mkpath(QStringLiteral("piped")));
+        const Result piped = run({"contacts", "tags.vcf", "piped", "--seed", "1"});
+        const Result r = run({"contacts", "tags.vcf", "out", "--seed", "1"}, {"CORVANTA_TEST_CONSOLE=" + console});
+        QCOMPARE(r.exit, 0);
+        QCOMPARE(r.out, piped.out);
+        QCOMPARE(r.err.contains('\x1B'), escapes);
+        QVERIFY(!piped.err.contains('\r') && piped.err.count('\n') == 5);
+        QCOMPARE(screen(r.err), screen(piped.err) + QList<QByteArray>{"2 contacts"});
+        // The counter is taken away before the log's last line at least: by blanks, without escapes.
+        if (!escapes)
+            QVERIFY(r.err.contains("\r" + QByteArray(QByteArrayLiteral("1 contact").size(), ' ') + '\r'));
     }
 
     // A seed and SOURCE_DATE_EPOCH make .contact files reproducible; a seed is taken modulo 2^32
