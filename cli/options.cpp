@@ -43,7 +43,7 @@ QString usageText() {
                           "  --lang fr|en     language of the messages (default en)\n"
                           "  --force          replace an existing OUTFILE\n"
                           "  --seed N         seed of the element identifiers (decimal or 0x-hexadecimal)\n"
-                          "  -h, --help       show this help\n"
+                          "  -h, --help, /?   show this help\n"
                           "  --version        show the version\n"
                           "\n"
                           "The processed-files list goes to standard output, the log to standard error.\n"
@@ -168,6 +168,12 @@ QString readValues(const QCommandLineParser& parser, const Options& o, CliJob& j
 } // namespace
 
 CliParse parseCommandLine(const QStringList& arguments) {
+    // "/?" asks for the help, as Windows programs take it.
+    if (arguments.contains(QStringLiteral("/?"))) {
+        CliParse help;
+        help.kind = CliParse::Kind::Help;
+        return help;
+    }
     const Options o;
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);

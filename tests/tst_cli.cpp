@@ -209,7 +209,10 @@ private slots:
         QTest::newRow("phonebook: output exists, no --force")
             << QStringList{QStringLiteral("phonebook"), QStringLiteral("Phonebook.dat"),
                            QStringLiteral("Phonebook.dat"), QStringLiteral("--photos"), QStringLiteral("photos")}
-            << QByteArray("File already exists. Overwrite?\n");
+            << QByteArray("The file \"{dir}/Phonebook.dat\" already exists. Overwrite?\n");
+        QTest::newRow("merge: output exists, no --force, fr")
+            << QStringList{"merge", "in", "two.vcf", "--lang", "fr"}
+            << QByteArray("Le fichier \"{dir}/two.vcf\" existe déjà, écraser ?\n");
         QTest::newRow("merge: no VCF") << QStringList{QStringLiteral("merge"), QStringLiteral("photos"),
                                                       QStringLiteral("m.vcf")}
                                        << QByteArray("No VCF file to process\n");
