@@ -334,6 +334,33 @@ QString NewFileRefusal(const QString& folder) {
     return QString(); // only names that are taken: the writes will say what is wrong
 }
 
+QString OutputFileRefusal(const QString& fileName, Language language) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path native = NativePath(fileName);
+    const fs::file_status status = fs::status(native, ec);
+    if (fs::is_directory(status))
+        return FolderInTheWay();
+    QString written = fileName;
+    if (fs::is_regular_file(status)) {
+        if (!QFileInfo(fileName).permission(QFileDevice::WriteOwner))
+            return Mess(language, Msg::ReadOnlyFile);
+        // Through a link, the file replaced is the one it names, in its own folder.
+        const fs::path linked = fs::is_symlink(fs::symlink_status(native, ec)) ? fs::canonical(native, ec) : fs::path();
+        if (!linked.empty() && !ec) {
+#ifdef Q_OS_WIN
+            written = QString::fromStdWString(linked.native());
+            // Without the long-path prefix that a resolved name may carry, which Qt does not read.
+            if (written.startsWith(QLatin1String("\\\\?\\")) && !written.startsWith(QLatin1String("\\\\?\\UNC\\")))
+                written.remove(0, 4);
+#else
+            written = QFile::decodeName(QByteArray::fromStdString(linked.native()));
+#endif
+        }
+    }
+    return NewFileRefusal(FolderOf(written));
+}
+
 namespace {
 
 // Writes a chosen path that is a link: the regular file it leads to is replaced, beside itself.

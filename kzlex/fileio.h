@@ -1,5 +1,7 @@
 #pragma once
 // Reading and writing files safely: regular files only, and a file replaced whole or not at all.
+#include "kzlex/messages.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -45,6 +47,13 @@ void RemoveLeftoverTemporaries(const QString& folder);
 // Why no new file can be made in `folder` ("" when one can): a temporary file is made there and
 // removed at once. Rights alone do not tell (an administrator, a read-only file system).
 QString NewFileRefusal(const QString& folder);
+
+// Why the chosen file `fileName` (the merge's or the phone book's output) cannot be written ("" when
+// it can), found before a run reads anything: a folder at its name, a file there marked
+// read-only (which Windows does not let a file replace, and the user meant to keep), or a folder
+// that takes no new file (missing, a file in its place, no rights: NewFileRefusal). A link is
+// followed to the file it names, which is the one replaced.
+QString OutputFileRefusal(const QString& fileName, Language language);
 
 // For the tests: called with the file's name just before a temporary file is renamed into its
 // place (null: nothing).

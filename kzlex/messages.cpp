@@ -30,7 +30,7 @@ constexpr Text kTexts[] = {
      u"Unable to create the configuration file"},
     {Msg::InputFolderMissing, u"Le répertoire d'entrée n'existe pas", u"The input directory doesn't exist"},
     {Msg::NoVcfFile, u"Pas de fichiers VCF à traiter", u"No VCF file to process"},
-    {Msg::Overwrite, u"Le fichier existe déjà, écraser ?", u"File already exists. Overwrite?"},
+    {Msg::Overwrite, u"Le fichier \"%1\" existe déjà, écraser ?", u"The file \"%1\" already exists. Overwrite?"},
     {Msg::LogosFolderTitle, u"Répertoire Logos", u"Logos directory"},
     {Msg::LogosFolderMissing, u"Le répertoire logo n'existe pas", u"The logos directory doesn't exist"},
     {Msg::CannotCreateImageCache, u"Impossible de créer le répertoire ImageCache",
@@ -191,6 +191,14 @@ constexpr Text kTexts[] = {
      u"--> The output file \"%1\" is in the input folder: it is not read"},
     {Msg::ImageCacheNotFolder, u"\"%1\" est un lien ou un fichier, pas un répertoire : rien n'est écrit",
      u"\"%1\" is a link or a file, not a folder: nothing is written"},
+    {Msg::OutputNotWritable, u"Impossible d'écrire le fichier de sortie \"%1\" : %2",
+     u"Cannot write the output file \"%1\": %2"},
+    {Msg::OutputDeviceName,
+     u"Le fichier de sortie \"%1\" porte un nom que Windows réserve à un périphérique (CON, PRN, AUX, NUL, "
+     u"COM1 à COM9, LPT1 à LPT9) : choisissez un autre nom",
+     u"The output file \"%1\" has a name that Windows keeps for a device (CON, PRN, AUX, NUL, COM1 to COM9, "
+     u"LPT1 to LPT9): choose another name"},
+    {Msg::ReadOnlyFile, u"le fichier est en lecture seule", u"the file is read-only"},
 };
 
 // At most one "&" in a text, and never as its last character.
@@ -209,7 +217,7 @@ constexpr bool wellFormed() {
     return true;
 }
 static_assert(wellFormed(), "one text per Msg, in its order, with at most one Alt letter");
-static_assert(size_t(Msg::ImageCacheNotFolder) + 1 == std::size(kTexts), "a text for every Msg");
+static_assert(size_t(Msg::ReadOnlyFile) + 1 == std::size(kTexts), "a text for every Msg");
 
 const char16_t* textOf(Language language, Msg msg) {
     const size_t i = size_t(msg) < std::size(kTexts) ? size_t(msg) : size_t(Msg::Unknown);

@@ -31,7 +31,7 @@ enum class Msg : quint16 {
     CannotCreateSettings,
     InputFolderMissing,
     NoVcfFile,
-    Overwrite,
+    Overwrite, // "%1" file
     LogosFolderTitle,
     LogosFolderMissing,
     CannotCreateImageCache,
@@ -139,6 +139,10 @@ enum class Msg : quint16 {
     FolderListFailed,    // "%1" folder, %2 reason
     OwnOutputNotRead,    // "%1" file
     ImageCacheNotFolder, // "%1" path
+    // The merge's and the phone book's output file, checked before anything is read.
+    OutputNotWritable, // "%1" file, %2 reason: it could not be written
+    OutputDeviceName,  // "%1" file: a name that Windows keeps for a device
+    ReadOnlyFile,      // the reason of OutputNotWritable for a file marked read-only
 };
 
 // The text of `msg` in `language`, without the Alt letter's "&" (the Unknown text for a value

@@ -56,3 +56,16 @@ QString FitFileName(const QString& name, const QString& suffix) {
         court.chop(1);
     return court + suffix;
 }
+
+bool IsDeviceName(QStringView name) {
+    QStringView base = name.first(name.indexOf(u'.') < 0 ? name.size() : name.indexOf(u'.'));
+    // Windows drops the blanks that end the name.
+    while (!base.isEmpty() && base.back() == u' ')
+        base.chop(1);
+    for (const char16_t* device : {u"CON", u"PRN", u"AUX", u"NUL"})
+        if (base.compare(QStringView(device), Qt::CaseInsensitive) == 0)
+            return true;
+    return base.size() == 4 &&
+           (base.startsWith(u"COM", Qt::CaseInsensitive) || base.startsWith(u"LPT", Qt::CaseInsensitive)) &&
+           base.back() >= u'1' && base.back() <= u'9';
+}

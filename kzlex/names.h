@@ -18,3 +18,7 @@ QString NettoieNom(const QString& text);
 // longer than 255 bytes of UTF-8, `name` is cut at a character boundary (a surrogate pair is
 // never split) so that it fits, and the blanks left at the cut go.
 QString FitFileName(const QString& name, const QString& suffix);
+// Whether `name` (a file name, without its folder) is one that Windows keeps for a device: CON,
+// PRN, AUX, NUL, COM1 to COM9 or LPT1 to LPT9, in any case, whatever follows its first dot
+// ("nul.dat", "COM1.vcf"). Such a file cannot be made or opened there.
+bool IsDeviceName(QStringView name);

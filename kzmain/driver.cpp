@@ -1,6 +1,7 @@
 // The Run: checks of the chosen action, reading the input, calling the conversion and, for the
 // merge and the phone book, writing the output file chosen before the work.
 #include "kzlex/failurecause.h"
+#include "kzlex/names.h"
 #include "kzmain/run.h"
 #include "kzmain/folderlisting.h"
 
@@ -18,6 +19,11 @@ namespace {
 QString folderPart(const QString& path) {
     const QString p = QDir::fromNativeSeparators(path);
     return p.left(p.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// A path as a message names it: in the system's own form ("\\" on Windows).
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
 }
 
 bool isFile(const QString& path) {
@@ -217,14 +223,24 @@ bool Run::checkOutputFile() {
         m_report.outcome = RunReport::Outcome::SaveDeclined;
         return false;
     }
+    // A name that Windows keeps for a device is refused on every system: the file is meant for
+    // Windows, where it could be neither made nor opened (its lock neither).
+    const QString shown = native(O.outputFile);
+    if (!check(!IsDeviceName(QFileInfo(O.outputFile).fileName()), Mess(O.language, Msg::OutputDeviceName, {shown}),
+               RunReport::Field::None))
+        return false;
     // One writer at a time: while another run (from the window or the command line, in this
     // process or another) writes the file, this one reads and writes nothing.
     if (!check(m_outputLock.lock(O.outputFile, O.files) != OutputLock::Result::Busy,
-               Mess(O.language, Msg::OutputLocked, {O.outputFile}), RunReport::Field::None))
+               Mess(O.language, Msg::OutputLocked, {shown}), RunReport::Field::None))
         return false;
     // An existing file is replaced only when the front end said so (the window's question, the
-    // command line's --force). A folder there is no file: writing it is the error.
-    return check(O.overwrite || !isFile(O.outputFile), Msg::Overwrite, RunReport::Field::None);
+    // command line's --force). A folder there is no file: the next check refuses it.
+    if (!check(O.overwrite || !isFile(O.outputFile), Mess(O.language, Msg::Overwrite, {shown}), RunReport::Field::None))
+        return false;
+    // A file that cannot be written is said now, not once the whole input was read.
+    const QString refus = OutputFileRefusal(O.outputFile, O.language);
+    return check(refus.isEmpty(), Mess(O.language, Msg::OutputNotWritable, {shown, refus}), RunReport::Field::None);
 }
 
 RunReport Run::exec() {

@@ -3,6 +3,7 @@
 // and its card is marked with FLAG:EDITED and X-PHOTOPROPS:1,JPEG.
 #include "kzmain/cardscan.h"
 
+#include "kzlex/names.h"
 #include "kzlex/utf8.h"
 
 #include <QFile>
@@ -40,20 +41,6 @@ QString MajusculesUnicode(QString ligne) {
     return ligne;
 }
 
-// A name that Windows keeps for a device, whatever follows its first dot ("CON", "nul.x", "COM1").
-bool NomReserve(QStringView nom) {
-    QStringView base = nom.first(nom.indexOf(u'.') < 0 ? nom.size() : nom.indexOf(u'.'));
-    while (!base.isEmpty() && base.back() == u' ')
-        base.chop(1);
-    static const QStringList kNoms = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
-                                      QStringLiteral("NUL")};
-    if (kNoms.contains(base, Qt::CaseInsensitive))
-        return true;
-    return base.size() == 4 &&
-           (base.startsWith(u"COM", Qt::CaseInsensitive) || base.startsWith(u"LPT", Qt::CaseInsensitive)) &&
-           base.back() >= u'1' && base.back() <= u'9';
-}
-
 // Only a plain name may become a file of the image cache: nothing that leaves the folder, no
 // control character (C0, DEL, C1), neither in the name as held nor in its UTF-8 reading, and
 // nothing that Windows, where the phone manager keeps its cache, refuses in a name.
@@ -62,7 +49,7 @@ bool NomSimple(const QString& nom) {
     auto interdit = [](QChar c) { return QStringView(u"<>:\"|?*").contains(c); };
     return !nom.isEmpty() && !nom.contains(u'/') && !nom.contains(u'\\') && nom != QLatin1String(".") &&
            nom != QLatin1String("..") && std::ranges::none_of(nom, controle) && std::ranges::none_of(nom, interdit) &&
-           !NomReserve(nom) && std::ranges::none_of(ReDecodeUtf8(nom), controle);
+           !IsDeviceName(nom) && std::ranges::none_of(ReDecodeUtf8(nom), controle);
 }
 
 // Whether the line, upper-cased, begins with `mot` (upper-case ASCII).

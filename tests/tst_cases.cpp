@@ -128,12 +128,22 @@ void runCli(const QStringList& args, const QString& work, Tree& streams) {
     QVERIFY2(p.waitForFinished(120000), "the run did not end within two minutes");
     QVERIFY2(p.exitStatus() == QProcess::NormalExit, "corvanta-cli crashed");
 
-    // The folder's path in the messages, as typed and as the system resolves it.
+    // The folder's path in the messages, as typed and as the system resolves it. A message may
+    // name a path in the system's form ("\\" on Windows): it is written with "/" here, from the
+    // mark to the quote that ends it, as the expected files have it.
     auto placeholders = [&](QByteArray text) {
         QStringList paths{QFileInfo(work).canonicalFilePath(), work};
+        for (const QString& path : QStringList(paths))
+            if (QDir::toNativeSeparators(path) != path)
+                paths.append(QDir::toNativeSeparators(path));
         std::sort(paths.begin(), paths.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
         for (const QString& path : paths)
             text.replace(path.toUtf8(), kDirMark);
+        if (QDir::separator() != u'/')
+            for (qsizetype at = text.indexOf(kDirMark); at >= 0; at = text.indexOf(kDirMark, at + 1))
+                for (qsizetype i = at + kDirMark.size(); i < text.size() && text[i] != '"' && text[i] != '\n'; ++i)
+                    if (text[i] == '\\')
+                        text[i] = '/';
         return text;
     };
     streams = {{QStringLiteral("stdout"), placeholders(p.readAllStandardOutput())},

@@ -5,7 +5,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -114,6 +116,19 @@ class TestCli : public QObject {
         return r;
     }
 
+    // `text` with each "{dir}" and the rest of the path it begins (up to a quote) as a message
+    // names it: the temporary folder, in the system's form.
+    QByteArray withDir(QByteArray text) const {
+        for (qsizetype at = text.indexOf("{dir}"); at >= 0; at = text.indexOf("{dir}", at)) {
+            const qsizetype end = text.indexOf('"', at) < 0 ? text.size() : text.indexOf('"', at);
+            const QByteArray shown =
+                QDir::toNativeSeparators(m_tmp->path() + QString::fromUtf8(text.mid(at + 5, end - at - 5))).toUtf8();
+            text.replace(at, end - at, shown);
+            at += shown.size();
+        }
+        return text;
+    }
+
 private slots:
     void init() {
         m_tmp = new QTemporaryDir;
@@ -130,8 +145,10 @@ private slots:
     void cleanup() { delete m_tmp; }
 
     void help() {
-        for (const QString& h : {QStringLiteral("-h"), QStringLiteral("--help")}) {
-            const Result r = run({h});
+        // "/?" as Windows programs take it, also after an action.
+        for (const QStringList& h : {QStringList{"-h"}, QStringList{"--help"}, QStringList{"/?"},
+                                     QStringList{"merge", "in", "/?"}}) {
+            const Result r = run(h);
             QCOMPARE(r.exit, 0);
             QVERIFY(r.out.startsWith("Usage: corvanta-cli ACTION INPUT OUTPUT"));
             for (const char* action : {"contacts", "split", "merge", "phonebook", "--force", "--seed"})
@@ -223,7 +240,7 @@ private slots:
     void checkFailure() {
         QFETCH(QStringList, args);
         QFETCH(QByteArray, message);
-        message.replace("{dir}", QFile::encodeName(m_tmp->path()));
+        message = withDir(message);
         const QStringList before = listing(m_tmp->path());
         const QByteArray book = readFile(path(QStringLiteral("Phonebook.dat")));
         const Result r = run(args);
@@ -234,6 +251,97 @@ private slots:
         QCOMPARE(listing(m_tmp->path()), before);
         QVERIFY(listing(path(QStringLiteral("out"))).isEmpty());
         QCOMPARE(readFile(path(QStringLiteral("Phonebook.dat"))), book);
+    }
+
+    // The merge's and the phone book's output file is checked before anything is read: a file
+    // that could not be written (a folder at its name, a missing folder, a file in the folder's
+    // place, a file marked read-only, a folder that takes no file) or a name that Windows keeps
+    // for a device fails the check with its reason; exit 1, nothing read or written.
+    void outputFileRefused_data() {
+        QTest::addColumn<QStringList>("args");
+        // "{dir}": the temporary folder; "{reason}" at the end: the system's words, whatever they are.
+        QTest::addColumn<QByteArray>("message");
+        const QByteArray cannot = "Cannot write the output file \"{dir}/";
+        const QByteArray device = "\" has a name that Windows keeps for a device (CON, PRN, AUX, NUL, COM1 to COM9, "
+                                  "LPT1 to LPT9): choose another name\n";
+        for (const auto& [action, input] : {std::pair{"merge", "in"}, {"phonebook", "Phonebook.dat"}}) {
+            const QStringList run{action, input};
+            const QStringList photos{"--photos", "photos"};
+            QTest::addRow("%s: folder at its name", action)
+                << run + QStringList{"folder.vcf", "--force"} + photos
+                << cannot + "folder.vcf\": Filename refers to a directory\n";
+            QTest::addRow("%s: missing folder", action)
+                << run + QStringList{"nothere/out.vcf"} + photos << cannot + "nothere/out.vcf\": {reason}";
+            QTest::addRow("%s: a file in the folder's place", action)
+                << run + QStringList{"two.vcf/out.vcf"} + photos << cannot + "two.vcf/out.vcf\": {reason}";
+            QTest::addRow("%s: read-only file", action) << run + QStringList{"locked.vcf", "--force"} + photos
+                                                        << cannot + "locked.vcf\": the file is read-only\n";
+            QTest::addRow("%s: folder that takes no file", action)
+                << run + QStringList{"{closed}/out.vcf"} + photos << QByteArray("{closed}");
+            QTest::addRow("%s: COM1.vcf", action)
+                << run + QStringList{"COM1.vcf"} + photos << "The output file \"{dir}/COM1.vcf" + device;
+            QTest::addRow("%s: nul.dat, existing and --force", action)
+                << run + QStringList{"nul.dat", "--force"} + photos << "The output file \"{dir}/nul.dat" + device;
+            QTest::addRow("%s: Lpt9", action) << run + QStringList{"Lpt9"} + photos
+                                              << "The output file \"{dir}/Lpt9" + device;
+        }
+        QTest::newRow("merge: read-only file, fr")
+            << QStringList{"merge", "in", "locked.vcf", "--force", "--lang", "fr"}
+            << QByteArray("Impossible d'écrire le fichier de sortie \"{dir}/locked.vcf\" : le fichier est en lecture "
+                          "seule\n");
+        QTest::newRow("phonebook: aux.txt, fr")
+            << QStringList{"phonebook", "Phonebook.dat", "aux.txt", "--lang", "fr"}
+            << QByteArray("Le fichier de sortie \"{dir}/aux.txt\" porte un nom que Windows réserve à un périphérique "
+                          "(CON, PRN, AUX, NUL, COM1 à COM9, LPT1 à LPT9) : choisissez un autre nom\n");
+    }
+    void outputFileRefused() {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, message);
+        QVERIFY(QDir(m_tmp->path()).mkpath(QStringLiteral("folder.vcf")));
+        writeFile(QStringLiteral("locked.vcf"), card("Old"));
+#ifndef Q_OS_WIN
+        // Elsewhere than on Windows such a file can be made, and is kept.
+        writeFile(QStringLiteral("nul.dat"), card("Old"));
+#endif
+        QVERIFY(QFile::setPermissions(path(QStringLiteral("locked.vcf")), QFileDevice::ReadOwner));
+        // A folder without the right to write in it, or, where rights do not stop this user (an
+        // administrator), a folder of the system that takes no file.
+        QString closed = path(QStringLiteral("closed"));
+        QVERIFY(QDir().mkpath(closed));
+        QVERIFY(QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(path(QStringLiteral("closed")),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        });
+        if (message == "{closed}") {
+            if (QTemporaryFile(closed + QStringLiteral("/XXXXXX")).open()) {
+                closed = QStringLiteral("/proc/self");
+                if (!QFileInfo(closed).isDir() || QTemporaryFile(closed + QStringLiteral("/XXXXXX")).open())
+                    QSKIP("no folder here refuses new files");
+            }
+            for (QString& a : args)
+                a.replace(QLatin1String("{closed}"), closed);
+            message = "Cannot write the output file \"" + QDir::toNativeSeparators(closed + "/out.vcf").toUtf8() +
+                      "\": {reason}";
+        }
+        message = withDir(message);
+        const QStringList before = treeEntries(m_tmp->path());
+        const Result r = run(args);
+        QCOMPARE(r.exit, 1);
+        if (message.endsWith("{reason}")) {
+            message.chop(8);
+            QVERIFY2(r.err.startsWith(message) && r.err.size() > message.size() + 1 && r.err.count('\n') == 1,
+                     r.err.constData());
+        } else {
+            QCOMPARE(r.err, message);
+        }
+        QVERIFY(r.out.isEmpty());
+        // Nothing read or written: no ImageCache folder, the files as they were.
+        QCOMPARE(treeEntries(m_tmp->path()), before);
+        QCOMPARE(readFile(path(QStringLiteral("locked.vcf"))), card("Old"));
+#ifndef Q_OS_WIN
+        QCOMPARE(readFile(path(QStringLiteral("nul.dat"))), card("Old"));
+#endif
     }
 
     // What the command line prints names paths and arguments as they were typed, but a control

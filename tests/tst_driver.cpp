@@ -115,7 +115,8 @@ class TestDriver : public QObject {
         }
         QCOMPARE(m_win->boxes.size(), questions);
         for (const FakeWindow::Box& b : m_win->boxes) {
-            QCOMPARE(b.text, QStringLiteral("File already exists. Overwrite?"));
+            QCOMPARE(b.text, QStringLiteral("The file \"%1\" already exists. Overwrite?")
+                                 .arg(QDir::toNativeSeparators(path(QStringLiteral("out/merged.vcf")))));
             QCOMPARE(b.kind, MsgKind::Warning);
             QCOMPARE(b.question, true);
         }
@@ -564,26 +565,68 @@ private slots:
         QCOMPARE(listing(path(QStringLiteral("out"))), expected);
     }
 
-    // A write that fails is one error line; the old file or folder stays as it was.
-    void saveFailure_data() {
+    // An output file chosen in the save step that could not be written, or that has a name
+    // Windows keeps for a device, fails its check before anything is read: its box names it and
+    // why; the outputs stay as they were and nothing is written (no ImageCache either).
+    void outputFileRefused_data() {
+        QTest::addColumn<bool>("phoneBook");
         QTest::addColumn<QString>("target");
-        QTest::newRow("target is a folder") << QStringLiteral("out/dir.vcf");
-        QTest::newRow("parent is a file") << QStringLiteral("in.vcf/merged.vcf");
+        QTest::addColumn<int>("questions"); // overwrite questions answered Yes before the box
+        QTest::addColumn<QString>("text");  // "{target}": the chosen path as messages name it; "" ends: a reason
+        const QString cannot = QStringLiteral("Cannot write the output file \"{target}\": ");
+        const QString device = QStringLiteral("The output file \"{target}\" has a name that Windows keeps for a "
+                                              "device (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9): choose "
+                                              "another name");
+        for (const bool phoneBook : {false, true}) {
+            const char* action = phoneBook ? "phone book" : "merge";
+            QTest::addRow("%s: target is a folder", action)
+                << phoneBook << "out/dir.vcf" << 0 << cannot + QStringLiteral("Filename refers to a directory");
+            QTest::addRow("%s: parent is a file", action) << phoneBook << "in.vcf/merged.vcf" << 0 << cannot;
+            QTest::addRow("%s: folder missing", action) << phoneBook << "nothere/merged.vcf" << 0 << cannot;
+            QTest::addRow("%s: read-only file, replaced with Yes", action)
+                << phoneBook << "out/locked.vcf" << 1 << cannot + QStringLiteral("the file is read-only");
+            QTest::addRow("%s: device name", action) << phoneBook << "out/Com3.dat" << 0 << device;
+        }
     }
-    void saveFailure() {
+    void outputFileRefused() {
+        QFETCH(bool, phoneBook);
         QFETCH(QString, target);
+        QFETCH(int, questions);
+        QFETCH(QString, text);
         makeMergeInput();
         QVERIFY(QDir(m_tmp->path()).mkpath(QStringLiteral("out/dir.vcf")));
-        setMerge(QStringLiteral("in"));
+        writeFile(path(QStringLiteral("out/locked.vcf")), "old file\r\n");
+        QVERIFY(QFile::setPermissions(path(QStringLiteral("out/locked.vcf")), QFileDevice::ReadOwner));
+        if (phoneBook) {
+            m_win->selectAction(Ctrl::R_MyPhonePhoto);
+            m_win->edits[Ctrl::E_InputFiles] = path(QStringLiteral("pb/Phonebook.dat"));
+            m_win->edits[Ctrl::E_RepPhotos] = path(QStringLiteral("photos"));
+            m_win->edits[Ctrl::E_RepLogos] = path(QStringLiteral("logos"));
+        } else {
+            setMerge(QStringLiteral("in"));
+        }
         m_win->saveAnswers.enqueue(path(target));
+        for (int i = 0; i < questions; ++i)
+            m_win->boxAnswers.enqueue(MsgResult::Yes);
+        fillOutputs();
+        const QStringList out = listing(path(QStringLiteral("out"))), pb = listing(path(QStringLiteral("pb")));
         pressRun(*m_main);
-        QVERIFY(m_win->boxes.isEmpty()); // no overwrite question for a folder
-        QCOMPARE(m_win->log.size(), 2);
-        QVERIFY2(m_win->log.last().startsWith(QStringLiteral("-> FileWriteError Err ")), qPrintable(m_win->log.last()));
-        QCOMPARE(m_main->lastReport().outcome, RunReport::Outcome::Error);
-        QVERIFY(QFileInfo(path(QStringLiteral("out/dir.vcf"))).isDir());
+        QCOMPARE(m_win->boxes.size(), questions + 1);
+        const FakeWindow::Box& box = m_win->boxes.last();
+        text.replace(QLatin1String("{target}"), QDir::toNativeSeparators(path(target)));
+        // A text that ends with ": " is followed by the system's reason.
+        if (text.endsWith(QLatin1String(": ")))
+            QVERIFY2(box.text.startsWith(text) && box.text.size() > text.size(), qPrintable(box.text));
+        else
+            QCOMPARE(box.text, text);
+        QCOMPARE(box.kind, MsgKind::Warning);
+        QCOMPARE(box.question, false);
+        QVERIFY(outputsUntouched());
+        QCOMPARE(m_main->lastReport().outcome, RunReport::Outcome::CheckFailed);
+        QCOMPARE(listing(path(QStringLiteral("out"))), out);
+        QCOMPARE(listing(path(QStringLiteral("pb"))), pb);
+        QCOMPARE(readFile(path(QStringLiteral("out/locked.vcf"))), QByteArray("old file\r\n"));
         QCOMPARE(readFile(path(QStringLiteral("in.vcf"))), card(QStringLiteral("Dupont")));
-        QCOMPARE(listing(path(QStringLiteral("out"))), QStringList{QStringLiteral("dir.vcf")});
     }
 
 #ifdef Q_OS_UNIX

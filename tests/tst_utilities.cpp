@@ -91,7 +91,8 @@ private slots:
         QTest::newRow("EN output") << en << Msg::OutputFolderMissing << "The output directory doesn't exist";
         QTest::newRow("FR output") << fr << Msg::OutputFolderMissing
                                    << QStringLiteral("Le répertoire de sortie n'existe pas");
-        QTest::newRow("FR overwrite") << fr << Msg::Overwrite << QStringLiteral("Le fichier existe déjà, écraser ?");
+        QTest::newRow("FR overwrite") << fr << Msg::Overwrite << QStringLiteral("Le fichier \"%1\" existe déjà, écraser ?");
+        QTest::newRow("EN overwrite") << en << Msg::Overwrite << "The file \"%1\" already exists. Overwrite?";
         QTest::newRow("FR ImageCache as written")
             << fr << Msg::CannotCreateImageCache << QStringLiteral("Impossible de créer le répertoire ImageCache");
         QTest::newRow("EN ImageCache") << en << Msg::CannotCreateImageCache
@@ -306,6 +307,24 @@ private slots:
         QCOMPARE(got, fitted);
         QVERIFY(got.toUtf8().size() <= 255);
         QVERIFY(QString::fromUtf8(got.toUtf8()) == got); // no half of a pair left
+    }
+
+    // The names that Windows keeps for devices, whatever their case and extension; names that
+    // only begin like one are plain names.
+    void deviceNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("device");
+        for (const char* name : {"CON", "prn", "Aux", "nul.dat", "COM1.vcf", "com9", "LPT1.VCF", "lpt9.txt", "CON .vcf",
+                                 "nul.tar.gz", "AUX."})
+            QTest::newRow(name) << QString::fromLatin1(name) << true;
+        for (const char* name : {"CONSOLE.vcf", "COM0.vcf", "COM10.vcf", "LPT.vcf", "xnul.dat", "nul_x.dat", ".nul",
+                                 "merged.vcf", ""})
+            QTest::newRow(*name ? name : "empty") << QString::fromLatin1(name) << false;
+    }
+    void deviceNames() {
+        QFETCH(QString, name);
+        QFETCH(bool, device);
+        QCOMPARE(IsDeviceName(name), device);
     }
 
     // A list or log line holds nothing for a terminal to obey: controls but the tab are blanks.

@@ -2,6 +2,7 @@
 // output file's questions here, the work on a worker thread, its report kept.
 #include "ui/presenter/kzform.h"
 #include "ui/presenter/runthread.h"
+#include "kzlex/names.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -132,9 +133,11 @@ std::optional<std::pair<QString, bool>> TF_Principal::ChooseOutput(const RunOpti
         const std::optional<QString> path = m_win.saveDialog(dir, name, filter, suffix);
         if (!path)
             return std::nullopt;
-        if (!QFileInfo(*path).isFile())
+        // A device's name (which Windows may show as an existing file) is no file to replace: the
+        // run's check says what is wrong with it.
+        if (!QFileInfo(*path).isFile() || IsDeviceName(QFileInfo(*path).fileName()))
             return std::make_pair(*path, false);
-        switch (m_win.askOverwrite(*path, Mess(Langue, Msg::Overwrite))) {
+        switch (m_win.askOverwrite(*path, Mess(Langue, Msg::Overwrite, {QDir::toNativeSeparators(*path)}))) {
         case MsgResult::Yes:
             return std::make_pair(*path, true);
         case MsgResult::No:
