@@ -41,10 +41,10 @@ QString refusal(const QString& path, Msg missing, Language language) {
     std::error_code ec;
     const fs::file_status status = path.isEmpty() ? fs::file_status() : fs::status(NativePath(path), ec);
     if (NamedCause(ec) == Msg::PathTooLong)
-        return Mess(language, Msg::PathTooLong, {path});
+        return Mess(language, Msg::PathTooLong, {native(path)});
     if (missing == Msg::InputFileMissing && fs::exists(status) && !fs::is_regular_file(status) &&
         !fs::is_directory(status))
-        return Mess(language, Msg::NotRegularFile, {path});
+        return Mess(language, Msg::NotRegularFile, {native(path)});
     return Mess(language, missing);
 }
 
@@ -115,13 +115,13 @@ void Run::LogStop(const RunStopped& e) {
 // which a new file can be made.
 bool Run::checkRepSortie() {
     using F = RunReport::Field;
-    if (!check(!isFile(O.NomRepSortie), Mess(O.language, Msg::OutputFolderIsFile).arg(O.NomRepSortie),
+    if (!check(!isFile(O.NomRepSortie), Mess(O.language, Msg::OutputFolderIsFile, {native(O.NomRepSortie)}),
                F::OutputFolder) ||
         !(isDir(O.NomRepSortie) ||
           check(false, refusal(O.NomRepSortie, Msg::OutputFolderMissing, O.language), F::OutputFolder)))
         return false;
     const QString refus = NewFileRefusal(O.NomRepSortie);
-    return check(refus.isEmpty(), Mess(O.language, Msg::OutputFolderNotWritable).arg(O.NomRepSortie, refus),
+    return check(refus.isEmpty(), Mess(O.language, Msg::OutputFolderNotWritable, {native(O.NomRepSortie), refus}),
                  F::OutputFolder);
 }
 
@@ -135,7 +135,7 @@ bool Run::checkDossiersImages() {
 }
 
 bool Run::checkNonVide(bool nonVide) {
-    return check(nonVide, Mess(O.language, Msg::EmptyFileNamed).arg(O.NomFichierEntree), RunReport::Field::InputFile);
+    return check(nonVide, Mess(O.language, Msg::EmptyFileNamed, {native(O.NomFichierEntree)}), RunReport::Field::InputFile);
 }
 
 // Starts the work: the outputs emptied, then a notice for each kind of picture that no folder
@@ -329,7 +329,7 @@ void Run::RunPhoneBook() {
     const QString cache = NomRepImageCache.chopped(1);
     const QFileInfo cacheInfo(cache);
     if (!check(!(cacheInfo.isSymLink() || cacheInfo.isJunction() || (cacheInfo.exists() && !cacheInfo.isDir())),
-               Mess(O.language, Msg::ImageCacheNotFolder).arg(cache),
+               Mess(O.language, Msg::ImageCacheNotFolder, {native(cache)}),
                RunReport::Field::InputFile))
         return;
     if (!check(isDir(NomRepImageCache), Msg::CannotCreateImageCache, RunReport::Field::InputFile, MsgKind::Information))
@@ -356,7 +356,7 @@ void Run::RunPhoneBook() {
         return;
     const bool enPlace = memeFichier(*sortie, O.NomFichierEntree);
     if (m_report.outcome == RunReport::Outcome::Error && enPlace) {
-        m_win.appendLogNotice(Mess(O.language, Msg::PhoneBookKept).arg(*sortie));
+        m_win.appendLogNotice(Mess(O.language, Msg::PhoneBookKept, {native(*sortie)}));
         return;
     }
     // The phone book replaced in place keeps its version before the run beside it, one
@@ -364,7 +364,7 @@ void Run::RunPhoneBook() {
     if (enPlace && !guarded([&] {
             const QString copie = *sortie + QStringLiteral(".bak");
             WriteFileAtomic(copie, ReadWholeFile(*sortie, O.files), WriteTarget::RunNamed, O.files);
-            m_win.appendLogNotice(Mess(O.language, Msg::PhoneBookBackup).arg(copie));
+            m_win.appendLogNotice(Mess(O.language, Msg::PhoneBookBackup, {native(copie)}));
         }))
         return;
     LineList sansLignes;
@@ -423,7 +423,7 @@ void Run::RunMerge() {
         return;
     debutTravail();
     for (const QString& file : own)
-        m_win.appendLogNotice(Mess(O.language, Msg::OwnOutputNotRead).arg(file));
+        m_win.appendLogNotice(Mess(O.language, Msg::OwnOutputNotRead, {native(file)}));
     if (m_win.showsProgress())
         debutAvancement(entries.size());
 

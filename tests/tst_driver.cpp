@@ -229,7 +229,9 @@ private slots:
         QFETCH(Language, language);
         QFETCH(QString, text);
         QFETCH(bool, information);
-        text.replace(QLatin1String("{in}"), path(input)).replace(QLatin1String("{out}"), path(outdir));
+        // Messages name paths in the system's form.
+        text.replace(QLatin1String("{in}"), QDir::toNativeSeparators(path(input)))
+            .replace(QLatin1String("{out}"), QDir::toNativeSeparators(path(outdir)));
 
         const Ctrl radio = action == QLatin1String("contacts") ? Ctrl::R_SVCFToContacts
                            : action == QLatin1String("split")  ? Ctrl::R_SVCFToMVCF
@@ -256,7 +258,7 @@ private slots:
         if (no == 11 && !QFileInfo::exists(path(outdir))) {
             QVERIFY(!m_win->boxes.isEmpty());
             const FakeWindow::Box offer = m_win->boxes.takeFirst();
-            QCOMPARE(offer.text, Mess(language, Msg::CreateOutputFolder).arg(path(outdir)));
+            QCOMPARE(offer.text, Mess(language, Msg::CreateOutputFolder).arg(QDir::toNativeSeparators(path(outdir))));
             QVERIFY(offer.question);
             QVERIFY(!QFileInfo::exists(path(outdir)));
         }
@@ -333,7 +335,7 @@ private slots:
         pressRun(*m_main);
         QCOMPARE(m_win->saveRequests.size(), 1);
         QCOMPARE(m_win->boxes.size(), 1);
-        QCOMPARE(m_win->boxes[0].text, text.replace(QLatin1String("{in}"), path(book))
+        QCOMPARE(m_win->boxes[0].text, text.replace(QLatin1String("{in}"), QDir::toNativeSeparators(path(book)))
                                            .replace(QLatin1String("{dir}"), QFileInfo(path(book)).path()));
         QCOMPARE(m_win->boxes[0].kind, information ? MsgKind::Information : MsgKind::Warning);
         QVERIFY(outputsUntouched());
@@ -426,7 +428,7 @@ private slots:
         fillOutputs();
         pressRun(*m_main);
         QCOMPARE(m_win->boxes.size(), 1);
-        const QString prefix = QStringLiteral("Cannot create a file in the output directory \"%1\": ").arg(folder);
+        const QString prefix = QStringLiteral("Cannot create a file in the output directory \"%1\": ").arg(QDir::toNativeSeparators(folder));
         QVERIFY2(m_win->boxes[0].text.startsWith(prefix) && m_win->boxes[0].text.size() > prefix.size(),
                  qPrintable(m_win->boxes[0].text));
         QCOMPARE(m_main->lastReport().outcome, RunReport::Outcome::CheckFailed);
@@ -808,7 +810,7 @@ private slots:
         QCOMPARE(readFile(pb), before);
         QCOMPARE(m_win->log,
                  (QStringList{"-> FileReadError Err disk gone",
-                              QStringLiteral("--> \"%1\" was not replaced: the list is incomplete").arg(pb)}));
+                              QStringLiteral("--> \"%1\" was not replaced: the list is incomplete").arg(QDir::toNativeSeparators(pb))}));
         QCOMPARE(report.outcome, RunReport::Outcome::Error);
         QCOMPARE(report.filesWritten, 0);
     }

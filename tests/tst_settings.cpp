@@ -409,7 +409,7 @@ private slots:
         QVERIFY(p.FormCreate());
         QCOMPARE(p.Langue, read ? Language::English : Language::French);
         QCOMPARE(p.NomRepEntree, read ? QStringLiteral("/in") : QString());
-        const QStringList notice{QStringLiteral("--> Le fichier de configuration \"") + name +
+        const QStringList notice{QStringLiteral("--> Le fichier de configuration \"") + QDir::toNativeSeparators(name) +
                                  QStringLiteral("\" dépasse 1 Mo : il n'a pas été lu, les réglages par défaut sont "
                                                 "utilisés")};
         QCOMPARE(w.log, read ? QStringList() : notice);

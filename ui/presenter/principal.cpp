@@ -73,7 +73,7 @@ void TF_Principal::B_goClick() {
                 if (!*made) {
                     // Told as a failed check of the output folder: its box, then its field.
                     RunReport report = run->report();
-                    report.checkMessage = Mess(Langue, Msg::CannotCreateOutputFolder).arg(NomRepSortie);
+                    report.checkMessage = Mess(Langue, Msg::CannotCreateOutputFolder, {QDir::toNativeSeparators(NomRepSortie)});
                     report.checkKind = MsgKind::Warning;
                     endRun(report, nullptr);
                     return;
@@ -104,7 +104,7 @@ std::optional<bool> TF_Principal::offerOutputFolder(const Run& run) {
         (action != Action::Contacts && action != Action::Split) || NomRepSortie.isEmpty() ||
         QFileInfo::exists(NomRepSortie))
         return std::nullopt;
-    if (m_win.askYesNo(Mess(Langue, Msg::CreateOutputFolder).arg(NomRepSortie)) != MsgResult::Yes)
+    if (m_win.askYesNo(Mess(Langue, Msg::CreateOutputFolder, {QDir::toNativeSeparators(NomRepSortie)})) != MsgResult::Yes)
         return std::nullopt;
     return QDir().mkpath(NomRepSortie) && QFileInfo(NomRepSortie).isDir();
 }

@@ -121,7 +121,7 @@ bool TF_Principal::FormCreate() {
         // Its size is looked at before anything is read: a file too large leaves the defaults.
         const QFileInfo info(fileName);
         if (info.isFile() && info.size() > kMaxSettingsSize) {
-            m_win.appendLogNotice(ShownLine(Mess(Langue, Msg::SettingsTooLarge, {fileName})));
+            m_win.appendLogNotice(ShownLine(Mess(Langue, Msg::SettingsTooLarge, {QDir::toNativeSeparators(fileName)})));
         } else if (info.isFile()) {
             config.LoadFromFile(fileName, LineList::LoadForm::Settings, {}, files);
             for (const QString& line : std::as_const(config))
