@@ -129,8 +129,8 @@ void runCli(const QStringList& args, const QString& work, Tree& streams) {
     QVERIFY2(p.exitStatus() == QProcess::NormalExit, "corvanta-cli crashed");
 
     // The folder's path in the messages, as typed and as the system resolves it. A message may
-    // name a path in the system's form ("\\" on Windows): it is written with "/" here, from the
-    // mark to the quote that ends it, as the expected files have it.
+    // name a path in the system's form ("\\" on Windows): a quoted one is written with "/" here,
+    // from the mark to the quote that ends it, as the expected files have it.
     auto placeholders = [&](QByteArray text) {
         QStringList paths{QFileInfo(work).canonicalFilePath(), work};
         for (const QString& path : QStringList(paths))
@@ -140,10 +140,13 @@ void runCli(const QStringList& args, const QString& work, Tree& streams) {
         for (const QString& path : paths)
             text.replace(path.toUtf8(), kDirMark);
         if (QDir::separator() != u'/')
-            for (qsizetype at = text.indexOf(kDirMark); at >= 0; at = text.indexOf(kDirMark, at + 1))
+            for (qsizetype at = text.indexOf(kDirMark); at >= 0; at = text.indexOf(kDirMark, at + 1)) {
+                if (at == 0 || text[at - 1] != '"')
+                    continue;
                 for (qsizetype i = at + kDirMark.size(); i < text.size() && text[i] != '"' && text[i] != '\n'; ++i)
                     if (text[i] == '\\')
                         text[i] = '/';
+            }
         return text;
     };
     streams = {{QStringLiteral("stdout"), placeholders(p.readAllStandardOutput())},
