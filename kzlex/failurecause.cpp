@@ -26,9 +26,12 @@ void ClearSystemError() {
 std::optional<Msg> NamedCause(const std::error_code& reason) {
     if (!reason)
         return std::nullopt;
+    // The categories are told apart by address and the codes by number: nothing here calls into
+    // a category, which may need resources that a process out of descriptors lacks.
+    const std::error_category* category = &reason.category();
 #ifdef Q_OS_WIN
     // Windows' codes, as its file calls give them (the C library's give errno values).
-    if (reason.category() == std::system_category()) {
+    if (category == &std::system_category()) {
         switch (DWORD(reason.value())) {
         case ERROR_DISK_FULL:
         case ERROR_HANDLE_DISK_FULL:
@@ -44,13 +47,24 @@ std::optional<Msg> NamedCause(const std::error_code& reason) {
         }
     }
 #endif
-    if (reason == std::errc::no_space_on_device)
+#ifdef Q_OS_WIN
+    const bool errnoValue = category == &std::generic_category();
+#else
+    const bool errnoValue = category == &std::generic_category() || category == &std::system_category();
+#endif
+    if (!errnoValue)
+        return std::nullopt;
+    switch (reason.value()) {
+    case ENOSPC:
         return Msg::DiskFull;
-    if (reason == std::errc::file_too_large)
+    case EFBIG:
         return Msg::FileSizeLimit;
-    if (reason == std::errc::too_many_files_open || reason == std::errc::too_many_files_open_in_system)
+    case EMFILE:
+    case ENFILE:
         return Msg::NoFileDescriptor;
-    if (reason == std::errc::filename_too_long)
+    case ENAMETOOLONG:
         return Msg::PathTooLong;
-    return std::nullopt;
+    default:
+        return std::nullopt;
+    }
 }

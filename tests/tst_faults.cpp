@@ -305,6 +305,11 @@ private slots:
         QTest::newRow("file written a block at a time") << "streamed" << FileAccess::Quick;
     }
     void noFileDescriptorLeft() {
+#ifdef __SANITIZE_ADDRESS__
+        // The sanitizers check a call through an object with a pipe of their own: with no
+        // descriptor left they report every such call as a fault.
+        QSKIP("the sanitizers need descriptors of their own");
+#endif
         QFETCH(QString, what);
         QFETCH(FileAccess, access);
         const QString file = path("out/file.vcf");
