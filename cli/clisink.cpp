@@ -174,6 +174,7 @@ void CliSink::finishCounter() {
     drawCounter();
     std::fputc('\n', stderr);
     m_counterShown = false;
+    m_drawnWidth = 0;
     m_counter.clear();
 }
 
