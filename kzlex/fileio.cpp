@@ -78,7 +78,10 @@ QByteArray ReadWholeFile(const QString& fileName, FileAccess access) {
 
 std::filesystem::path NativePath(const QString& name) {
 #ifdef Q_OS_WIN
-    return std::filesystem::path(name.toStdWString());
+    // Every listing and file call of the standard library goes through here: past 260
+    // characters a path needs its prefix (without it, a folder path too long for the system
+    // was listed as the current folder).
+    return Platform::longPathName(std::filesystem::path(name.toStdWString()));
 #else
     return std::filesystem::path(QFile::encodeName(name).toStdString());
 #endif

@@ -59,7 +59,8 @@ QString OutputFileRefusal(const QString& fileName, Language language);
 // place (null: nothing).
 void SetRenameHook(void (*hook)(const QString& fileName));
 
-// The name as the file system spells it (a QString may hold what UTF-8 cannot encode).
+// The name as the file system spells it (a QString may hold what UTF-8 cannot encode); on
+// Windows made absolute, with the long-path prefix past 260 characters.
 std::filesystem::path NativePath(const QString& name);
 
 // Joins a folder typed by the user and a file name with exactly one "/" between them.

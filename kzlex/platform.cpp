@@ -263,7 +263,11 @@ namespace {
 // A path that Windows takes past 260 characters: absolute ones get the \\?\ prefix, which
 // turns off the length limit (and the parsing of "/", so the separators are made native).
 std::wstring longPath(const std::filesystem::path& path) {
-    std::wstring text = std::filesystem::absolute(path).wstring();
+    // A path with its prefix already (or a network path) stays as it is.
+    if (path.wstring().rfind(LR"(\\)", 0) == 0)
+        return path.wstring();
+    // The prefix turns off the system's own reading of "." and "..": they go first.
+    std::wstring text = std::filesystem::absolute(path).lexically_normal().wstring();
     for (wchar_t& c : text)
         if (c == L'/')
             c = L'\\';
@@ -272,6 +276,10 @@ std::wstring longPath(const std::filesystem::path& path) {
     return LR"(\\?\)" + text;
 }
 } // namespace
+
+std::filesystem::path longPathName(const std::filesystem::path& path) {
+    return std::filesystem::path(longPath(path));
+}
 
 QString moveIntoPlace(const std::filesystem::path& from, const std::filesystem::path& to, bool replace) {
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
@@ -350,6 +358,10 @@ void unlockFile(const std::filesystem::path&, qintptr handle) {
 }
 
 #else
+
+std::filesystem::path longPathName(const std::filesystem::path& path) {
+    return path;
+}
 
 unsigned codePageFor(QStringView) {
     return 0;

@@ -72,6 +72,10 @@ OpenRead openRegular(const QByteArray& nativeName, int& fd);
 // callers want). Returns an empty text, or the system's reason for a failure.
 QString moveIntoPlace(const std::filesystem::path& from, const std::filesystem::path& to, bool replace);
 
+// The path as Windows takes it past 260 characters: made absolute, with the \\?\ prefix when it
+// is long; the path as it is on other systems.
+std::filesystem::path longPathName(const std::filesystem::path& path);
+
 // The Windows code page of a character set name that Qt's own converters do not know there
 // (Qt for Windows comes without ICU, which knows them elsewhere): 0 on other systems, and for
 // a name with no code page.
