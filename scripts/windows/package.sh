@@ -25,7 +25,21 @@ printf '[Paths]\r\nPrefix = .\r\nPlugins = .\r\nTranslations = translations\r\n'
 x86_64-w64-mingw32-strip --strip-unneeded "$app"/*.exe "$app"/*.dll "$app"/platforms/*.dll "$app"/styles/*.dll
 
 echo "== Installer"
+# The installer's files and the uninstaller's, each by name: the uninstaller removes what the
+# installer put there and nothing else, and a folder only once it is empty.
+lists=$out/installer
+mkdir -p "$lists"
+(cd "$app" && find . -mindepth 1 -type d | sed 's|^\./||' | LC_ALL=C sort) >"$lists/folders"
+(cd "$app" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$lists/files"
+{
+    while read -r d; do printf 'CreateDirectory "$INSTDIR\\%s"\n' "${d//\//\\}"; done <"$lists/folders"
+    while read -r f; do printf 'File "/oname=%s" "%s"\n' "${f//\//\\}" "$PWD/$app/$f"; done <"$lists/files"
+} >"$lists/install.nsh"
+{
+    while read -r f; do printf 'Delete "$INSTDIR\\%s"\n' "${f//\//\\}"; done <"$lists/files"
+    LC_ALL=C sort -r "$lists/folders" | while read -r d; do printf 'RMDir "$INSTDIR\\%s"\n' "${d//\//\\}"; done
+} >"$lists/uninstall.nsh"
 installer=$out/Corvanta-Setup-$version.exe
-makensis -V2 -DVERSION="$version" -DSOURCE="$PWD/$app" -DOUTFILE="$PWD/$installer" \
+makensis -V2 -DVERSION="$version" -DSOURCE="$PWD/$app" -DOUTFILE="$PWD/$installer" -DLISTS="$PWD/$lists" \
     scripts/windows/corvanta.nsi
 echo "Installer: $installer ($(du -h "$installer" | cut -f1))"
