@@ -56,8 +56,9 @@ private:
 };
 
 // The bytes EF BB BF: a byte-order mark that joined files leave at the start of a later line.
+// Tested a byte at a time: every line of every input passes here.
 inline QByteArrayView withoutMarks(QByteArrayView line) {
-    while (line.startsWith("\xEF\xBB\xBF"))
+    while (line.size() >= 3 && uchar(line[0]) == 0xEF && uchar(line[1]) == 0xBB && uchar(line[2]) == 0xBF)
         line = line.sliced(3);
     return line;
 }

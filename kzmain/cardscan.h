@@ -185,7 +185,11 @@ public:
     // The same for a line copied from its bytes as read.
     void copiee(QByteArrayView brute) {
         const QByteArrayView garde = sansBlancsFinaux(brute);
-        m_blancs = brute.sliced(garde.size()).toByteArray();
+        // Most lines end without blanks: nothing to keep, nothing made.
+        if (garde.size() == brute.size())
+            m_blancs.clear();
+        else
+            m_blancs = brute.sliced(garde.size()).toByteArray();
         m_entiere = garde.isEmpty();
         m_copiee = true;
     }
