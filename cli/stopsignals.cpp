@@ -28,13 +28,18 @@ bool stopFor(int signal) {
     return true;
 }
 
+// The signals that stop a run.
+constexpr int kStopSignals[] = {
+    SIGINT, SIGTERM,
+#ifdef SIGHUP
+    SIGHUP,
+#endif
+};
+
 // The signals' defaults back, so that a second one ends the process.
 void restoreDefaults() {
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
-#ifdef SIGHUP
-    std::signal(SIGHUP, SIG_DFL);
-#endif
+    for (const int signal : kStopSignals)
+        std::signal(signal, SIG_DFL);
 }
 
 // The portable way: the C library's handler.
@@ -44,11 +49,8 @@ extern "C" void portableHandler(int signal) {
 }
 
 void installPortable() {
-    std::signal(SIGINT, portableHandler);
-    std::signal(SIGTERM, portableHandler);
-#ifdef SIGHUP
-    std::signal(SIGHUP, portableHandler);
-#endif
+    for (const int signal : kStopSignals)
+        std::signal(signal, portableHandler);
 }
 
 #if defined(Q_OS_WIN)
@@ -99,10 +101,10 @@ bool installNative() {
     action.sa_handler = nativeHandler;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+    for (const int signal : kStopSignals)
         sigaddset(&action.sa_mask, signal);
     bool done = true;
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+    for (const int signal : kStopSignals)
         done = ::sigaction(signal, &action, nullptr) == 0 && done;
     return done;
 }
